@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+"""Génère db/sample_data.sql, le jeu d'exemple de GESTINTERV.
+
+Entreprise fictive de maintenance chauffage / plomberie / alarme de la
+région lyonnaise ; tous les noms sont inventés. Le tirage est fixé (graine
+constante) : relancer le script redonne exactement le même fichier, qui est
+versionné pour que le chargement n'ait pas besoin de Python.
+
+    python3 db/gen_sample.py > db/sample_data.sql
+"""
+
+import datetime as dt
+import random
+import sys
+from decimal import Decimal, ROUND_HALF_UP
+
+rng = random.Random(20140102)
+
+
+def q(v):
+    """Littéral SQL."""
+    if v is None:
+        return "NULL"
+    if isinstance(v, (Decimal, int)):
+        return str(v)
+    if isinstance(v, dt.date):
+        return "'" + v.isoformat() + "'"
+    if isinstance(v, dt.time):
+        return "'" + v.strftime("%H:%M:%S") + "'"
+    return "'" + str(v).replace("\\", "\\\\").replace("'", "''") + "'"
+
+
+def insert(out, table, cols, rows, batch=100):
+    for i in range(0, len(rows), batch):
+        out.append(f"INSERT INTO {table} ({', '.join(cols)}) VALUES")
+        chunk = rows[i:i + batch]
+        out.append(",\n".join("  (" + ", ".join(q(v) for v in r) + ")" for r in chunk) + ";")
+    out.append("")
+
+
+# Communes : (code postal, ville)
+VILLES = [
+    ("69001", "Lyon"), ("69003", "Lyon"), ("69004", "Lyon"), ("69006", "Lyon"),
+    ("69007", "Lyon"), ("69008", "Lyon"), ("69009", "Lyon"),
+    ("69100", "Villeurbanne"), ("69130", "Écully"), ("69200", "Vénissieux"),
+    ("69110", "Sainte-Foy-lès-Lyon"), ("69300", "Caluire-et-Cuire"),
+    ("69150", "Décines-Charpieu"), ("69500", "Bron"), ("69330", "Meyzieu"),
+    ("69600", "Oullins"), ("69160", "Tassin-la-Demi-Lune"),
+    ("69400", "Villefranche-sur-Saône"), ("69120", "Vaulx-en-Velin"),
+    ("69800", "Saint-Priest"), ("38300", "Bourgoin-Jallieu"), ("01700", "Miribel"),
+]
+RUES = [
+    "rue des Lilas", "avenue Jean-Jaurès", "rue Garibaldi", "cours Émile-Zola",
+    "rue de la République", "chemin des Pêcheurs", "rue Pasteur", "boulevard des Belges",
+    "rue du Château", "place Bellecour", "rue Paul-Bert", "allée des Érables",
+    "rue de l'Église", "impasse des Cèdres", "route de Genève", "rue Victor-Hugo",
+    "quai Saint-Vincent", "rue Mercière", "avenue des Frères-Lumière", "rue de la Forêt",
+]
+
+# Clients : C0012 est « Dupont Martine » ; « Garage 100% Auto » et
+# « Camping Les 1000 Étoiles » permettent de vérifier que « % » se cherche
+# tel quel.
+CLIENTS = [
+    "Martin Bernard", "Lefèvre Hélène", "Garçon Françoise", "SARL Boulangerie L'Hôte",
+    "Moreau Jérôme", "Hôtel du Lac", "Fournier Cécile", "Rousseau Noël",
+    "Garage 100% Auto", "Camping Les 1000 Étoiles", "Girard Agnès", "Dupont Martine",
+    "Bonnet Rémi", "Copropriété Les Tilleuls", "Mercier Loïc", "Blanc Zoé",
+    "Pharmacie Côté Parc", "Chevallier Benoît", "Gauthier Maëlle", "Lambert Théo",
+    "Restaurant Le Bœuf d'Or", "Roux Sébastien", "Vincent Chloé", "École Sainte-Thérèse",
+    "Muller Frédéric", "Perrin Élodie", "Clément Raphaël", "Cabinet médical Pasteur",
+    "Fontaine Inès", "Dubois Gérard", "Crèche Les Petits Loups", "Henry Aurélie",
+    "Lemoine Grégoire", "Mairie de Miribel", "Picard Léa", "Boucherie Ménard",
+    "Aubert Joël", "Lopez Andrée", "Résidence Bellevue", "N'Diaye Awa",
+]
+
+CONSEILLERS = [
+    ("Garnier", "Hélène"), ("Lemaître", "François"), ("Bézier", "Jérôme"),
+    ("Perrot", "Cécile"), ("Caron", "Noël"), ("Fabre", "Zoé"),
+    ("Morel", "Loïc"), ("Roussel", "Agnès"), ("Giraud", "Benoît"),
+    ("Chevalier", "Maëlle"), ("Faure", "Rémi"), ("D'Arcy", "Sophie"),
+]
+
+INSTALLATEURS = [
+    "Thermo Services Rhône", "Chauffage Brunet & Fils", "Alarmes Sécuritas Lyon",
+    "Plomberie Rivière", "Énergie Confort", "Clim'Azur Rhône-Alpes",
+    "Bâti-Therm", "Protection Habitat 69", "Sanitaires Dauphiné", "Éco-Chaleur",
+]
+
+# (code, libellé, tarif, unité, domaine)
+PRESTATIONS = [
+    ("DEP01", "Dépannage chaudière gaz", "95.00", "forfait", "chauffage"),
+    ("DEP02", "Dépannage pompe à chaleur", "120.00", "forfait", "chauffage"),
+    ("DEP03", "Dépannage alarme intrusion", "85.00", "forfait", "alarme"),
+    ("DEP04", "Recherche de fuite", "68.00", "h", "plomberie"),
+    ("DEP05", "Débouchage canalisation", "110.00", "forfait", "plomberie"),
+    ("DEP06", "Intervention d'urgence nuit et week-end", "150.00", "forfait", "tous"),
+    ("ENT01", "Entretien annuel chaudière gaz", "129.00", "forfait", "chauffage"),
+    ("ENT02", "Entretien chaudière fioul", "159.00", "forfait", "chauffage"),
+    ("ENT03", "Entretien pompe à chaleur", "189.00", "forfait", "chauffage"),
+    ("ENT04", "Ramonage conduit de fumée", "75.00", "forfait", "chauffage"),
+    ("ENT05", "Vérification système d'alarme", "90.00", "forfait", "alarme"),
+    ("ENT06", "Désembouage circuit de chauffage", "380.00", "forfait", "chauffage"),
+    ("ENT07", "Détartrage chauffe-eau", "95.00", "forfait", "plomberie"),
+    ("MO01", "Main-d'œuvre technicien", "58.00", "h", "tous"),
+    ("MO02", "Main-d'œuvre technicien qualifié", "72.00", "h", "tous"),
+    ("MO03", "Main-d'œuvre apprenti", "35.00", "h", "tous"),
+    ("DPL01", "Déplacement zone urbaine", "35.00", "forfait", "tous"),
+    ("DPL02", "Frais kilométriques", "0.65", "km", "tous"),
+    ("PIE01", "Thermocouple", "28.50", "u", "chauffage"),
+    ("PIE02", "Électrode d'allumage", "34.90", "u", "chauffage"),
+    ("PIE03", "Vase d'expansion 8 L", "62.00", "u", "chauffage"),
+    ("PIE04", "Circulateur", "245.00", "u", "chauffage"),
+    ("PIE05", "Groupe de sécurité", "39.90", "u", "plomberie"),
+    ("PIE06", "Détecteur de mouvement", "79.00", "u", "alarme"),
+    ("PIE07", "Sirène extérieure", "149.00", "u", "alarme"),
+    ("PIE08", "Batterie alarme 12 V", "24.50", "u", "alarme"),
+    ("PIE09", "Joints et raccords", "6.80", "u", "plomberie"),
+    ("PIE10", "Robinet thermostatique", "32.00", "u", "chauffage"),
+    ("INS01", "Pose de radiateur", "210.00", "forfait", "chauffage"),
+    ("INS02", "Mise en service d'installation", "145.00", "forfait", "tous"),
+    ("INS03", "Remplacement chauffe-eau", "320.00", "forfait", "plomberie"),
+]
+
+CONTRATS_TYPES = {
+    "chauffage": "Entretien chauffage",
+    "alarme": "Télésurveillance et maintenance alarme",
+    "plomberie": "Maintenance plomberie sanitaire",
+}
+
+OBJETS = {
+    "chauffage": [
+        "Entretien annuel de la chaudière", "Plus d'eau chaude", "Chaudière en sécurité",
+        "Radiateurs froids à l'étage", "Bruit anormal du brûleur", "Fuite au vase d'expansion",
+        "Pression du circuit trop basse", "Remplacement du circulateur",
+        "Contrôle de la pompe à chaleur", "Odeur de gaz signalée par le client",
+    ],
+    "alarme": [
+        "Déclenchement intempestif de l'alarme", "Vérification annuelle du système",
+        "Remplacement batterie centrale", "Détecteur hors service au sous-sol",
+        "Sirène extérieure muette", "Ajout d'un détecteur dans le garage",
+    ],
+    "plomberie": [
+        "Fuite sous l'évier", "WC bouché", "Chauffe-eau entartré",
+        "Fuite sur colonne d'eau froide", "Remplacement du groupe de sécurité",
+        "Canalisation engorgée en cuisine", "Robinet d'arrêt grippé",
+    ],
+}
+
+
+def main():
+    out = [
+        "-- GESTINTERV : jeu de données d'exemple (entreprise fictive).",
+        "-- Fichier produit par db/gen_sample.py : modifier le script, pas ce fichier.",
+        "",
+        "SET NAMES utf8mb4;",
+        "SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ZERO_DATE,NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION';",
+        "",
+        "DELETE FROM ligne_facture;",
+        "DELETE FROM intervention;",
+        "DELETE FROM contrat;",
+        "DELETE FROM prestation;",
+        "DELETE FROM site;",
+        "DELETE FROM conseiller;",
+        "DELETE FROM installateur;",
+        "DELETE FROM client;",
+        "ALTER TABLE ligne_facture AUTO_INCREMENT = 1;",
+        "",
+    ]
+
+    def tel():
+        return "0%d %02d %02d %02d %02d" % (rng.choice([4, 6, 7]), *(rng.randrange(100) for _ in range(4)))
+
+    def adresse():
+        return f"{rng.randint(1, 180)} {rng.choice(RUES)}"
+
+    clients = []
+    for i, nom in enumerate(CLIENTS, 1):
+        cp, ville = rng.choice(VILLES)
+        clients.append((f"C{i:04d}", nom, adresse(), cp, ville, tel()))
+    insert(out, "client", ["num_cl", "nom_cl", "adresse", "cp", "ville", "tel"], clients)
+
+    installateurs = []
+    for i, nom in enumerate(INSTALLATEURS, 1):
+        cp, ville = rng.choice(VILLES)
+        installateurs.append((f"INST{i:02d}", nom, adresse(), cp, ville, tel()))
+    insert(out, "installateur", ["num_inst", "nom_inst", "adresse", "cp", "ville", "tel"], installateurs)
+
+    conseillers = []
+    for i, (nom, prenom) in enumerate(CONSEILLERS, 1):
+        conseillers.append((f"CONS{i:02d}", nom, prenom, tel()))
+    insert(out, "conseiller", ["num_cons", "nom_cons", "prenom_cons", "tel"], conseillers)
+
+    # 50 sites : un par client (son adresse), plus dix seconds sites.
+    sites = []
+    site_client = []
+    for i, c in enumerate(clients, 1):
+        sites.append((f"S{i:04d}", c[2], c[3], c[4]))
+        site_client.append(c[0])
+    for i in range(len(clients) + 1, 51):
+        cp, ville = rng.choice(VILLES)
+        sites.append((f"S{i:04d}", adresse(), cp, ville))
+        site_client.append(rng.choice(clients)[0])
+    insert(out, "site", ["num_site", "adresse", "cp", "ville"], sites)
+
+    # 60 contrats : un par site, plus dix sites équipés d'un second domaine.
+    contrats = []
+    domaines = list(CONTRATS_TYPES)
+    for i, s in enumerate(sites):
+        contrats.append([s[0], site_client[i], rng.choice(domaines)])
+    for s_idx in rng.sample(range(len(sites)), 10):
+        autres = [d for d in domaines if d != contrats[s_idx][2]]
+        contrats.append([sites[s_idx][0], site_client[s_idx], rng.choice(autres)])
+    contrat_rows = []
+    contrat_info = []
+    for i, (num_site, num_cl, dom) in enumerate(contrats, 1):
+        debut = dt.date(2013, 1, 1) + dt.timedelta(days=rng.randrange(365))
+        num = f"CT{i:04d}"
+        contrat_rows.append((num, num_site, num_cl, rng.choice(installateurs)[0],
+                             CONTRATS_TYPES[dom], debut))
+        contrat_info.append((num, dom))
+    insert(out, "contrat", ["num_contrat", "num_site", "num_cl", "num_inst", "libelle", "date_debut"],
+           contrat_rows)
+
+    insert(out, "prestation", ["code_prest", "libelle", "tarif", "unite"],
+           [(c, l, Decimal(t), u) for c, l, t, u, _ in PRESTATIONS])
+
+    # 600 interventions du 02/01/2014 au 13/12/2026, numérotées dans l'ordre
+    # chronologique, dont quelques-unes en décembre 2026.
+    debut, fin = dt.date(2014, 1, 2), dt.date(2026, 11, 30)
+    dates = []
+    while len(dates) < 594:
+        d = debut + dt.timedelta(days=rng.randrange((fin - debut).days + 1))
+        if d.weekday() < 6:  # pas le dimanche
+            dates.append(d)
+    dates += [dt.date(2026, 12, j) for j in (1, 2, 4, 8, 11, 13)]
+    dates.sort()
+
+    interventions = []
+    lignes = []
+    for k, d in enumerate(dates):
+        num = str(1001 + k)
+        ct, dom = rng.choice(contrat_info)
+        arr = dt.datetime(2000, 1, 1, 7, 30) + dt.timedelta(minutes=15 * rng.randrange(38))
+        dep = arr + dt.timedelta(minutes=15 * rng.randint(2, 16))
+        heure_dep = dep.time() if dep.day == 1 else None
+        interventions.append((num, d, arr.time(), heure_dep, rng.choice(OBJETS[dom]),
+                              ct, rng.choice(conseillers)[0]))
+        catalogue = [p for p in PRESTATIONS if p[4] in (dom, "tous")]
+        for _ in range(rng.choice([0, 1, 1, 2, 2, 3, 3, 4, 5])):
+            code, _l, tarif, unite, _d = rng.choice(catalogue)
+            if unite == "h":
+                qte = Decimal(rng.randint(2, 16)) / 4
+            elif unite == "km":
+                qte = Decimal(rng.randint(5, 60))
+            elif unite == "u":
+                qte = Decimal(rng.choice([1, 1, 1, 2, 3]))
+            else:
+                qte = Decimal(1)
+            qte = qte.quantize(Decimal("0.01"))
+            montant = (Decimal(tarif) * qte).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+            lignes.append((num, code, qte, montant))
+    insert(out, "intervention",
+           ["num_interv", "date_interv", "heure_arr", "heure_dep", "objet", "num_contrat", "num_cons"],
+           interventions)
+    insert(out, "ligne_facture", ["num_interv", "code_prest", "qte", "montant"], lignes)
+
+    sys.stdout.write("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// A failure reported by the server or the connection, with the server's own message and error code.
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const std::string& message, unsigned code = 0) : std::runtime_error(message), code_(code) {}
+    unsigned code() const { return code_; }
+
+private:
+    unsigned code_;
+};
+
+// A position outside a row or a parameter list.
+class ListIndexError : public std::out_of_range {
+public:
+    explicit ListIndexError(int index)
+        : std::out_of_range("List index (" + std::to_string(index) + ") out of bounds"), index_(index) {}
+    int index() const { return index_; }
+
+private:
+    int index_;
+};

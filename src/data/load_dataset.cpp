@@ -1,0 +1,274 @@
+#include "load_dataset.h"
+
+#include "errors.h"
+#include "regional_settings.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+// Where each field of a source goes in its row: field names become keys in order, and a repeated name
+// keeps the position of its first field (the value of the last one wins, as an update by key would).
+struct RowLayout {
+    std::shared_ptr<const TTableauAssociatif::Keys> keys;
+    std::vector<int> slot_of_field;
+
+    explicit RowLayout(const TDataSet& source) {
+        auto names = std::make_shared<TTableauAssociatif::Keys>();
+        for (int f = 0; f < source.FieldCount(); ++f) {
+            auto name = source.FieldName(f);
+            int slot = 0;
+            while (slot < static_cast<int>(names->size()) && (*names)[slot] != name)
+                ++slot;
+            if (slot == static_cast<int>(names->size()))
+                names->push_back(std::move(name));
+            slot_of_field.push_back(slot);
+        }
+        keys = std::move(names);
+    }
+
+    TRow make_row(const TDataSet& source, std::vector<std::string_view>& values) const {
+        values.assign(keys->size(), {});
+        for (std::size_t f = 0; f < slot_of_field.size(); ++f)
+            values[slot_of_field[f]] = source.AsString(static_cast<int>(f));
+        return std::make_shared<TTableauAssociatif>(keys, values);
+    }
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The standard text-to-integer reading: blanks, a sign, a radix prefix ($, x, 0x: 16; %: 2; &: 8), digits,
+// and a value that fits in 32 bits.
+bool text_to_int32(std::string_view text, int& value) {
+    std::size_t i = 0;
+    while (i < text.size() && is_blank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size()) {
+        char c = text[i];
+        if (c == '$' || c == 'x' || c == 'X') {
+            base = 16;
+            ++i;
+        } else if (c == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+            base = 16;
+            i += 2;
+        } else if (c == '%') {
+            base = 2;
+            ++i;
+        } else if (c == '&') {
+            base = 8;
+            ++i;
+        }
+    }
+    auto digits = text.substr(i);
+    std::uint64_t magnitude = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+        return false;
+    if (base == 10) {
+        if (magnitude > (negative ? 2147483648ULL : 2147483647ULL))
+            return false;
+        value = static_cast<int>(negative ? -static_cast<std::int64_t>(magnitude) : magnitude);
+    } else {
+        if (magnitude > 0xFFFFFFFFULL)
+            return false;
+        auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+        value = negative ? -bits : bits;
+    }
+    return true;
+}
+
+} // namespace
+
+TRow TLoadDataSet::AjouterEnreg(TDataSet& dataset) const {
+    std::vector<std::string_view> values;
+    return RowLayout(dataset).make_row(dataset, values);
+}
+
+TRow TLoadDataSet::AjouterEnreg(const TTableauAssociatif& dataset) const {
+    auto row = std::make_shared<TTableauAssociatif>();
+    for (int i = 0; i < dataset.GetCount(); ++i)
+        row->AjoutElement(dataset.key_at(i), dataset.value_at(i));
+    return row;
+}
+
+void TLoadDataSet::DestroyLines() {
+    resultat.clear();
+    ligne.reset();
+}
+
+const TResultDataSet& TLoadDataSet::LoadDataSet(TDataSet& dataset) {
+    DestroyLines();
+    index = 0;
+    dataset.Open();
+    RowLayout layout(dataset);
+    resultat.reserve(dataset.RecordCount());
+    std::vector<std::string_view> values;
+    while (!dataset.Eof()) {
+        resultat.push_back(layout.make_row(dataset, values));
+        dataset.Next();
+    }
+    dataset.Close();
+    index = 1;
+    return resultat;
+}
+
+TRow TLoadDataSet::Read() {
+    if (index < 1 || index > Count())
+        return nullptr;
+    ligne = resultat[index - 1];
+    ++index;
+    return ligne;
+}
+
+std::string TLoadDataSet::Get(std::string_view cle) const { return ligne ? ligne->ObtenirValeur(cle) : std::string(); }
+
+bool TLoadDataSet::Top() { return Position(1); }
+
+bool TLoadDataSet::Position(int p) {
+    index = p;
+    return !EndOf();
+}
+
+bool TLoadDataSet::Position(std::string_view cle, std::string_view valeur) {
+    Top();
+    if (Count() == 0)
+        return false;
+    // Only the first row decides whether the column exists.
+    if (!Read()->RechercheElem(cle))
+        return false;
+    Top();
+    bool found = false;
+    while (!EndOf() && !found)
+        found = Read()->ObtenirValeur(cle) == valeur;
+    if (found)
+        Position(index - 1);
+    return found;
+}
+
+std::vector<std::string> TLoadDataSet::Column(std::string_view cle) {
+    std::vector<std::string> values;
+    values.reserve(resultat.size());
+    Top();
+    while (auto row = Read())
+        values.push_back(row->ObtenirValeur(cle));
+    return values;
+}
+
+double TLoadDataSet::SumColumn(std::string_view cle) {
+    double sum = 0.0;
+    Top();
+    while (auto row = Read())
+        sum += Conversion(row->ObtenirValeur(cle));
+    return sum;
+}
+
+double TLoadDataSet::SumColumn(int p) {
+    double sum = 0.0;
+    Top();
+    while (auto row = Read())
+        sum += Conversion(row->ObtenirValeur(p));
+    return sum;
+}
+
+void TLoadDataSet::AjouterDesLignes(TLoadDataSet& flux_add) {
+    const int n = flux_add.Count();
+    resultat.reserve(resultat.size() + n);
+    flux_add.Top();
+    for (int i = 0; i < n; ++i)
+        resultat.push_back(flux_add.Read());
+}
+
+void TLoadDataSet::AjouterDesLignes(const TTableauAssociatif& flux_add) { resultat.push_back(AjouterEnreg(flux_add)); }
+
+void TLoadDataSet::AjouterDesLignes(const std::vector<std::string>& flux_add) {
+    TTableauAssociatif built;
+    for (std::size_t k = 0; k + 1 < flux_add.size(); k += 2) {
+        const auto& key = flux_add[k];
+        const auto& value = flux_add[k + 1];
+        if (int position; text_to_int32(key, position))
+            built.AjoutElement(position, value);
+        else
+            built.AjoutElement(std::string_view(key), value);
+    }
+    AjouterDesLignes(built);
+}
+
+void TLoadDataSet::ModifierDesLignes(int indice, TLoadDataSet& flux_edit) {
+    if (indice < 1)
+        throw ListIndexError(indice - 1);
+    Position(indice);
+    for (int p = indice; p <= Count() && !flux_edit.EndOf(); ++p)
+        resultat[p - 1] = flux_edit.Read();
+}
+
+void TLoadDataSet::SupprimerUneLigne(int indice) {
+    if (indice < 1 || indice > Count())
+        throw ListIndexError(indice - 1);
+    Position(indice + 1);
+    while (auto row = Read())
+        resultat[index - 3] = std::move(row);
+    resultat.pop_back();
+}
+
+double Conversion(std::string_view valeur) {
+    const auto& settings = regional();
+    const std::string& decimal = settings.decimal_separator;
+    const std::string& thousands = settings.thousand_separator;
+    if (valeur.empty())
+        return 0.0;
+    if (!thousands.empty() && thousands != decimal && valeur.find(thousands) != std::string_view::npos)
+        return 0.0;
+    if (decimal != "." && valeur.find('.') != std::string_view::npos)
+        return 0.0;
+
+    std::string text(valeur);
+    if (auto at = text.find(decimal); !decimal.empty() && at != std::string::npos)
+        text.replace(at, decimal.size(), ".");
+
+    std::size_t i = 0;
+    while (i < text.size() && is_blank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    // Digits with at most one point, then an optional exponent, then nothing.
+    std::size_t start = i;
+    int digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            ++digits;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return 0.0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        std::size_t exponent_digits = j;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9')
+            ++j;
+        if (j == exponent_digits)
+            return 0.0;
+        i = j;
+    }
+    if (i != text.size())
+        return 0.0;
+    std::string number = text.substr(start);
+    if (auto e = number.find_first_of("eE"); e != std::string::npos && number[e + 1] == '+')
+        number.erase(e + 1, 1);
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc())
+        return 0.0;
+    return negative ? -value : value;
+}

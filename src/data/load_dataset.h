@@ -1,0 +1,56 @@
+#pragma once
+
+#include "dataset.h"
+#include "tableau_associatif.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TRow = std::shared_ptr<TTableauAssociatif>;
+// Rows are held by reference: two datasets may hold the same row, which lives while any of them does.
+using TResultDataSet = std::vector<TRow>;
+
+// An in-memory table of text rows with a 1-based cursor: the cursor designates the row that the next
+// Read returns, and the current row is the one that the last Read returned.
+class TLoadDataSet {
+public:
+    TLoadDataSet() = default;
+    TLoadDataSet(const TLoadDataSet&) = delete;
+    TLoadDataSet& operator=(const TLoadDataSet&) = delete;
+
+    TRow AjouterEnreg(TDataSet& dataset) const;
+    TRow AjouterEnreg(const TTableauAssociatif& dataset) const;
+    void DestroyLines();
+    const TResultDataSet& LoadDataSet(TDataSet& dataset);
+
+    bool EndOf() const { return index > Count(); }
+    int Count() const { return static_cast<int>(resultat.size()); }
+    TRow Read();
+    std::string Get(std::string_view cle) const;
+    bool Top();
+    bool Position(int p);
+    bool Position(std::string_view cle, std::string_view valeur);
+    std::vector<std::string> Column(std::string_view cle);
+    double SumColumn(std::string_view cle);
+    double SumColumn(int p);
+
+    void AjouterDesLignes(TLoadDataSet& flux_add);
+    void AjouterDesLignes(const TTableauAssociatif& flux_add);
+    void AjouterDesLignes(const std::vector<std::string>& flux_add);
+    void ModifierDesLignes(int indice, TLoadDataSet& flux_edit);
+    void SupprimerUneLigne(int indice);
+
+    // The cursor and the current row, as the operations above leave them.
+    int cursor() const { return index; }
+    const TRow& current() const { return ligne; }
+
+private:
+    int index = 0;
+    TRow ligne;
+    TResultDataSet resultat;
+};
+
+// Reads a value text as a number in the regional format; 0.0 when it cannot be read.
+double Conversion(std::string_view valeur);

@@ -1,0 +1,225 @@
+#include "mysql_connector.h"
+
+#include "errors.h"
+#include "server_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mysql.h>
+
+const std::string empty_argument_marker = [] {
+    std::string marker;
+    for (int i = 0; i < 10; ++i)
+        marker += "\xC3\xBF";
+    return marker;
+}();
+
+std::string load_argument(const std::string& argument) {
+    auto is_trimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    auto first = std::find_if_not(argument.begin(), argument.end(), is_trimmed);
+    auto last = std::find_if_not(argument.rbegin(), argument.rend(), is_trimmed).base();
+    return first < last ? std::string(first, last) : empty_argument_marker;
+}
+
+namespace {
+
+struct StatementCloser {
+    void operator()(MYSQL_STMT* stmt) const { mysql_stmt_close(stmt); }
+};
+using Statement = std::unique_ptr<MYSQL_STMT, StatementCloser>;
+
+struct ResultFreer {
+    void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
+};
+
+[[noreturn]] void throw_error(MYSQL_STMT* stmt) {
+    throw DatabaseError(mysql_stmt_error(stmt), mysql_stmt_errno(stmt));
+}
+
+bool is_mysql_protocol(std::string protocol) {
+    std::transform(protocol.begin(), protocol.end(), protocol.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return protocol.starts_with("mysql") || protocol.starts_with("mariadb");
+}
+
+// The OUT parameters come back as one row; the last column is the parameter that follows the arguments.
+std::string read_out_parameter(MYSQL_STMT* stmt) {
+    std::unique_ptr<MYSQL_RES, ResultFreer> meta(mysql_stmt_result_metadata(stmt));
+    if (!meta)
+        throw_error(stmt);
+    const unsigned count = mysql_num_fields(meta.get());
+    std::vector<MYSQL_BIND> binds(count);
+    std::vector<unsigned long> lengths(count);
+    std::vector<my_bool> nulls(count);
+    for (unsigned i = 0; i < count; ++i) {
+        binds[i].buffer_type = MYSQL_TYPE_STRING;
+        binds[i].length = &lengths[i];
+        binds[i].is_null = &nulls[i];
+    }
+    if (mysql_stmt_bind_result(stmt, binds.data()) != 0)
+        throw_error(stmt);
+    int fetched = mysql_stmt_fetch(stmt);
+    if (fetched == 1)
+        throw_error(stmt);
+    const unsigned last = count - 1;
+    if (fetched == MYSQL_NO_DATA || nulls[last])
+        return {};
+    std::string raw(lengths[last], '\0');
+    if (!raw.empty()) {
+        MYSQL_BIND column{};
+        column.buffer_type = MYSQL_TYPE_STRING;
+        column.buffer = raw.data();
+        column.buffer_length = raw.size();
+        if (mysql_stmt_fetch_column(stmt, &column, last, 0) != 0)
+            throw_error(stmt);
+    }
+    std::string scratch;
+    ValueFormatter formatter(regional());
+    return std::string(value_text(formatter, mysql_fetch_fields(meta.get())[last].type, raw, scratch));
+}
+
+} // namespace
+
+TMySQL::TMySQL() = default;
+
+TMySQL::~TMySQL() { bd_close(); }
+
+MYSQL& TMySQL::connection() const {
+    if (!bd)
+        throw DatabaseError("Pas de connexion au serveur de base de données.");
+    return *bd;
+}
+
+std::unique_ptr<TLoadDataSet> TMySQL::flux_loaddataset(TDataSet& dataset) {
+    auto loaded = std::make_unique<TLoadDataSet>();
+    loaded->LoadDataSet(dataset);
+    return loaded;
+}
+
+std::unique_ptr<TLoadDataSet> TMySQL::exec_sp() {
+    ServerTable table(connection(), table_name_);
+    return flux_loaddataset(table);
+}
+
+std::unique_ptr<TLoadDataSet> TMySQL::read_table(const std::string& table_name) {
+    table_name_ = table_name;
+    return exec_sp();
+}
+
+void TMySQL::bd_open(const std::string& host, int port, const std::string& dbname, const std::string& username,
+                     const std::string& password, const std::string& protocole, const std::string&) {
+    // The library location has no meaning for a program linked to the client library.
+    if (!is_mysql_protocol(protocole))
+        throw DatabaseError("Protocole de connexion non pris en charge : « " + protocole + " ».");
+    bd_close();
+    MYSQL* handle = mysql_init(nullptr);
+    if (!handle)
+        throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
+    unsigned timeout = 10;
+    mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!mysql_real_connect(handle, host.c_str(), username.c_str(), password.c_str(), dbname.c_str(),
+                            static_cast<unsigned>(port), nullptr, CLIENT_MULTI_RESULTS)) {
+        DatabaseError error(mysql_error(handle), mysql_errno(handle));
+        mysql_close(handle);
+        throw error;
+    }
+    bd = handle;
+}
+
+void TMySQL::bd_close() {
+    if (bd) {
+        mysql_close(bd);
+        bd = nullptr;
+    }
+}
+
+std::string TMySQL::call(const std::string& nom, const std::vector<std::string>& args, bool read_out) {
+    MYSQL& mysql = connection();
+    const std::size_t placeholders = args.size() + (read_out ? 1 : 0);
+    std::string statement = "CALL " + quote_identifier(nom) + "(";
+    for (std::size_t i = 0; i < placeholders; ++i)
+        statement += i == 0 ? "?" : ", ?";
+    statement += ")";
+
+    Statement stmt(mysql_stmt_init(&mysql));
+    if (!stmt)
+        throw_error(mysql);
+    if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) != 0)
+        throw_error(stmt.get());
+    std::vector<MYSQL_BIND> binds(placeholders);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        binds[i].buffer_type = MYSQL_TYPE_STRING;
+        binds[i].buffer = const_cast<char*>(args[i].data());
+        binds[i].buffer_length = args[i].size();
+    }
+    if (read_out)
+        binds.back().buffer_type = MYSQL_TYPE_NULL;
+    if (placeholders > 0 && mysql_stmt_bind_param(stmt.get(), binds.data()) != 0)
+        throw_error(stmt.get());
+    if (mysql_stmt_execute(stmt.get()) != 0)
+        throw_error(stmt.get());
+
+    std::string out;
+    bool out_seen = false;
+    for (int status = 0; status == 0; status = mysql_stmt_next_result(stmt.get())) {
+        if (mysql_stmt_field_count(stmt.get()) == 0)
+            continue;
+        if (mysql.server_status & SERVER_PS_OUT_PARAMS) {
+            out = read_out_parameter(stmt.get());
+            out_seen = true;
+        }
+        mysql_stmt_free_result(stmt.get());
+    }
+    if (mysql_stmt_errno(stmt.get()) != 0)
+        throw_error(stmt.get());
+    if (read_out && !out_seen)
+        throw DatabaseError("La procédure « " + nom + " » n'a pas rendu de paramètre OUT.");
+    return out;
+}
+
+std::unique_ptr<TLoadDataSet> TMySQL::load(const std::string& nom, const std::vector<std::string>& params) {
+    std::vector<std::string> args;
+    args.reserve(params.size());
+    std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
+    return read_table(call(nom, args, true));
+}
+
+void TMySQL::load(const std::string& nom, const std::vector<std::string>& params, std::string& chaine) {
+    std::vector<std::string> args;
+    args.reserve(params.size());
+    std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
+    chaine = call(nom, args, true);
+}
+
+void TMySQL::exec(const std::string& nom, const std::vector<std::string>& params) { call(nom, params, false); }
+
+void TMySQL::begin_transaction() {
+    if (mysql_autocommit(&connection(), 0) != 0)
+        throw_error(*bd);
+}
+
+void TMySQL::commit() {
+    if (mysql_commit(&connection()) != 0 || mysql_autocommit(bd, 1) != 0)
+        throw_error(*bd);
+}
+
+void TMySQL::rollback() {
+    if (mysql_rollback(&connection()) != 0 || mysql_autocommit(bd, 1) != 0)
+        throw_error(*bd);
+}
+
+TransactionScope::~TransactionScope() {
+    if (!done_) {
+        try {
+            connector_.rollback();
+        } catch (...) {
+            // The connection is gone: the server rolls back on its own.
+        }
+    }
+}
+
+void TransactionScope::commit() {
+    connector_.commit();
+    done_ = true;
+}

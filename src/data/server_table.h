@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dataset.h"
+#include "value_text.h"
+
+#include <memory>
+#include <mysql.h>
+#include <string>
+#include <vector>
+
+// A server table read whole (SELECT * in the server's order), seen as a generic dataset whose values are
+// the application's value texts.
+class ServerTable : public TDataSet {
+public:
+    ServerTable(MYSQL& connection, std::string table_name);
+
+    void Open() override;
+    void Close() override;
+    int RecordCount() const override;
+    bool Eof() const override { return row_ == nullptr; }
+    void Next() override;
+    int FieldCount() const override { return static_cast<int>(field_count_); }
+    std::string FieldName(int i) const override;
+    std::string_view AsString(int i) const override;
+
+private:
+    struct ResultDeleter {
+        void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
+    };
+
+    MYSQL& connection_;
+    std::string table_name_;
+    ValueFormatter formatter_;
+    std::unique_ptr<MYSQL_RES, ResultDeleter> result_;
+    MYSQL_FIELD* fields_ = nullptr;
+    unsigned field_count_ = 0;
+    MYSQL_ROW row_ = nullptr;
+    unsigned long* lengths_ = nullptr;
+    mutable std::vector<std::string> converted_; // per field: the text of a value that needed converting
+};
+
+// The value text of one server value of the given type (text protocol form, `raw` not null).
+std::string_view value_text(const ValueFormatter& formatter, enum_field_types type, std::string_view raw,
+                            std::string& scratch);
+
+// `name` as an identifier in a statement: in backticks, backticks doubled.
+std::string quote_identifier(const std::string& name);
+
+[[noreturn]] void throw_error(MYSQL& connection);

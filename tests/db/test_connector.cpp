@@ -1,0 +1,220 @@
+#include "admin_connection.h"
+#include "connection_settings.h"
+#include "errors.h"
+#include "mysql_connector.h"
+#include "regional_settings.h"
+
+#include <QTest>
+
+namespace {
+
+const char* const database = "gestinterv_connecteur";
+
+// Small procedures that show what the connector sends and reads.
+const char* const fixture = R"sql(
+CREATE TABLE recu (n INT AUTO_INCREMENT PRIMARY KEY, valeur TEXT);
+CREATE PROCEDURE p_echo(IN a TEXT, OUT r TEXT) SET r = a;
+CREATE PROCEDURE p_deux(IN a TEXT, IN b TEXT, OUT r TEXT) SET r = CONCAT(a, '|', b);
+CREATE PROCEDURE p_garde(IN a TEXT) INSERT INTO recu (valeur) VALUES (a);
+CREATE PROCEDURE p_zero(OUT r TEXT) SET r = 'zéro';
+CREATE PROCEDURE p_nul(OUT r TEXT) SET r = NULL;
+CREATE PROCEDURE p_montant(OUT r DECIMAL(10,2)) SET r = 125.50;
+CREATE PROCEDURE p_echec(IN a TEXT) SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Échec voulu';
+CREATE PROCEDURE p_vide(OUT r TEXT) BEGIN
+  DROP TEMPORARY TABLE IF EXISTS vide;
+  CREATE TEMPORARY TABLE vide (x INT);
+  SET r = 'vide';
+END;
+CREATE PROCEDURE p_types(OUT r TEXT) BEGIN
+  DROP TEMPORARY TABLE IF EXISTS `typé`;
+  CREATE TEMPORARY TABLE `typé` (entier INT, decimal_ DECIMAL(10,2), reel DOUBLE, jour DATE, heure TIME,
+    moment DATETIME, rien VARCHAR(5), texte VARCHAR(50));
+  INSERT INTO `typé` VALUES (-42, 125.50, 0.25, '2015-03-04', '08:05:00', '2015-03-04 17:30:00', NULL,
+    'Hélène d''Été 🎉'), (7, 3.00, 1e20, '2016-12-31', '23:59:59', '2016-12-31 00:00:00', '', '');
+  SET r = 'typé';
+END;
+CREATE PROCEDURE p_nom_etrange(IN n TEXT, OUT r TEXT) BEGIN
+  DROP TEMPORARY TABLE IF EXISTS `a``b;'c`;
+  CREATE TEMPORARY TABLE `a``b;'c` (v TEXT);
+  INSERT INTO `a``b;'c` VALUES (n);
+  SET r = 'a`b;''c';
+END;
+)sql";
+
+} // namespace
+
+class TestConnector : public QObject {
+    Q_OBJECT
+
+    TMySQL connector;
+    ConnectionSettings settings;
+
+    void open() {
+        connector.bd_open(settings.host, settings.port, database, settings.user, settings.password.value_or(""),
+                          settings.protocole, settings.librairie);
+    }
+
+    std::string value(const std::string& procedure, const std::vector<std::string>& args) {
+        std::string out = "non lu";
+        connector.load(procedure, args, out);
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        REQUIRE_TEST_SERVER();
+        set_regional({",", "\u202f", "dd/MM/yyyy", "HH:mm:ss"});
+        settings = ConnectionSettings::load();
+        AdminConnection admin;
+        admin.run(std::string("DROP DATABASE IF EXISTS ") + database);
+        admin.run(std::string("CREATE DATABASE ") + database + " CHARACTER SET utf8mb4");
+        admin.run(std::string("USE ") + database);
+        admin.run(fixture);
+        for (const char* host : {"localhost", "127.0.0.1", "::1"})
+            admin.run(std::string("GRANT EXECUTE, CREATE TEMPORARY TABLES ON ") + database + ".* TO '" +
+                      settings.user + "'@'" + host + "'");
+        open();
+    }
+
+    void cleanupTestCase() {
+        if (!qEnvironmentVariableIsEmpty("GESTINTERV_TEST_SOCKET"))
+            AdminConnection().run(std::string("DROP DATABASE IF EXISTS ") + database);
+    }
+
+    void load_trims_arguments_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("received");
+        const QString marker(10, QChar(0xFF));
+        QTest::newRow("blanks only") << "   " << marker;
+        QTest::newRow("empty") << "" << marker;
+        QTest::newRow("control characters") << "\t\n\r " << marker;
+        QTest::newRow("surrounding blanks") << " a " << "a";
+        QTest::newRow("inner blanks kept") << "  a  b\tc " << "a  b\tc";
+        QTest::newRow("quotes and semicolons") << "'; DROP TABLE recu; --`\\" << "'; DROP TABLE recu; --`\\";
+        QTest::newRow("accents and emoji") << "Hélène 🎉 ‏שלום" << "Hélène 🎉 ‏שלום";
+        QTest::newRow("marker look-alike") << "YYYYYYYYYY" << "YYYYYYYYYY";
+    }
+    void load_trims_arguments() {
+        QFETCH(QString, argument);
+        QFETCH(QString, received);
+        QCOMPARE(QString::fromStdString(value("p_echo", {argument.toStdString()})), received);
+    }
+
+    void arguments_keep_their_order() {
+        QCOMPARE(value("p_deux", {" un", "deux "}), std::string("un|deux"));
+        QCOMPARE(value("p_deux", {"", "x"}), empty_argument_marker + "|x");
+    }
+
+    void exec_sends_arguments_unchanged() {
+        AdminConnection admin;
+        admin.run(std::string("DELETE FROM ") + database + ".recu");
+        for (std::string argument : {"   ", "", " a ", "x'); DELETE FROM recu; --"})
+            connector.exec("p_garde", {argument});
+        auto received = [&](int n) {
+            return admin.scalar(std::string("SELECT valeur FROM ") + database + ".recu ORDER BY n LIMIT " +
+                                std::to_string(n) + ",1");
+        };
+        QCOMPARE(admin.scalar(std::string("SELECT COUNT(*) FROM ") + database + ".recu"), std::string("4"));
+        QCOMPARE(received(0), std::string("   "));
+        QCOMPARE(received(1), std::string());
+        QCOMPARE(received(2), std::string(" a "));
+        QCOMPARE(received(3), std::string("x'); DELETE FROM recu; --"));
+    }
+
+    void out_values() {
+        QCOMPARE(value("p_zero", {}), std::string("zéro"));
+        QCOMPARE(value("p_nul", {}), std::string());
+        QCOMPARE(value("p_montant", {}), std::string("125,5"));
+    }
+
+    void empty_table() {
+        auto dataset = connector.load("p_vide", {});
+        QCOMPARE(dataset->Count(), 0);
+        QVERIFY(dataset->EndOf());
+    }
+
+    void typed_columns() {
+        auto dataset = connector.load("p_types", {});
+        QCOMPARE(dataset->Count(), 2);
+        QCOMPARE(dataset->cursor(), 1);
+        auto row = dataset->Read();
+        const std::vector<std::pair<std::string, std::string>> expected{
+            {"entier", "-42"},     {"decimal_", "125,5"},         {"reel", "0,25"},
+            {"jour", "04/03/2015"}, {"heure", "08:05:00"},        {"moment", "04/03/2015 17:30:00"},
+            {"rien", ""},          {"texte", "Hélène d'Été 🎉"}};
+        QCOMPARE(row->GetCount(), int(expected.size()));
+        for (int i = 0; i < row->GetCount(); ++i) {
+            QCOMPARE(row->Key(i), expected[i].first);
+            QCOMPARE(row->ObtenirValeur(i), expected[i].second);
+        }
+        row = dataset->Read();
+        QCOMPARE(row->ObtenirValeur("decimal_"), std::string("3"));
+        QCOMPARE(row->ObtenirValeur("reel"), std::string("1E20"));
+        QCOMPARE(row->ObtenirValeur("moment"), std::string("31/12/2016"));
+    }
+
+    void table_name_is_quoted() {
+        auto dataset = connector.load("p_nom_etrange", {"`; DROP TABLE recu"});
+        QCOMPARE(dataset->Count(), 1);
+        QCOMPARE(dataset->Read()->ObtenirValeur("v"), std::string("`; DROP TABLE recu"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, connector.exec("p_echo`; DROP TABLE recu; --", {}));
+        QCOMPARE(AdminConnection().scalar(std::string("SELECT COUNT(*) > -1 FROM ") + database + ".recu"),
+                 std::string("1"));
+    }
+
+    void failures_leave_the_connector_usable() {
+        try {
+            connector.exec("p_echec", {"x"});
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(std::string(e.what()), std::string("Échec voulu"));
+        }
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, connector.load("p_inconnue", {}));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, connector.load("p_echo", {"a", "b"})); // too many arguments
+        QCOMPARE(value("p_echo", {"encore"}), std::string("encore"));
+    }
+
+    void close_then_open() {
+        connector.bd_close();
+        QVERIFY(!connector.connected());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, value("p_zero", {}));
+        open();
+        QCOMPARE(value("p_zero", {}), std::string("zéro"));
+    }
+
+    void failed_open() {
+        TMySQL other;
+        try {
+            other.bd_open(settings.host, settings.port, database, settings.user, "mauvais mot de passe",
+                          settings.protocole, settings.librairie);
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QVERIFY(std::string(e.what()).find("Access denied") != std::string::npos);
+            QVERIFY(std::string(e.what()).find("mauvais") == std::string::npos);
+        }
+        QVERIFY(!other.connected());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, other.bd_open(settings.host, settings.port, database, settings.user,
+                                                              "", "postgresql", ""));
+    }
+
+    void transaction_rolled_back_leaves_no_trace() {
+        AdminConnection admin;
+        const std::string count = std::string("SELECT COUNT(*) FROM ") + database + ".recu";
+        auto before = admin.scalar(count);
+        {
+            TransactionScope scope(connector);
+            connector.exec("p_garde", {"annulé"});
+            connector.exec("p_garde", {"annulé aussi"});
+        }
+        QCOMPARE(admin.scalar(count), before);
+        {
+            TransactionScope scope(connector);
+            connector.exec("p_garde", {"gardé"});
+            scope.commit();
+        }
+        QCOMPARE(std::stoi(admin.scalar(count)), std::stoi(before) + 1);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestConnector)
+#include "test_connector.moc"
