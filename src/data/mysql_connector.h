@@ -27,6 +27,8 @@ public:
                  const std::string& password, const std::string& protocole, const std::string& librairie);
     void bd_close();
     bool connected() const { return bd != nullptr; }
+    // The client library's connection, for measurements that compare with the library's own reading.
+    st_mysql* native_handle() const { return bd; }
 
     std::unique_ptr<TLoadDataSet> load(const std::string& nom, const std::vector<std::string>& params);
     void load(const std::string& nom, const std::vector<std::string>& params, std::string& chaine);
