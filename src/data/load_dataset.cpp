@@ -216,15 +216,20 @@ void TLoadDataSet::SupprimerUneLigne(int indice) {
 }
 
 double Conversion(std::string_view valeur) {
+    double value = 0.0;
+    return read_number(valeur, value) ? value : 0.0;
+}
+
+bool read_number(std::string_view valeur, double& value) {
     const auto& settings = regional();
     const std::string& decimal = settings.decimal_separator;
     const std::string& thousands = settings.thousand_separator;
     if (valeur.empty())
-        return 0.0;
+        return false;
     if (!thousands.empty() && thousands != decimal && valeur.find(thousands) != std::string_view::npos)
-        return 0.0;
+        return false;
     if (decimal != "." && valeur.find('.') != std::string_view::npos)
-        return 0.0;
+        return false;
 
     std::string text(valeur);
     if (auto at = text.find(decimal); !decimal.empty() && at != std::string::npos)
@@ -249,7 +254,7 @@ double Conversion(std::string_view valeur) {
             break;
     }
     if (digits == 0)
-        return 0.0;
+        return false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-'))
@@ -258,17 +263,18 @@ double Conversion(std::string_view valeur) {
         while (j < text.size() && text[j] >= '0' && text[j] <= '9')
             ++j;
         if (j == exponent_digits)
-            return 0.0;
+            return false;
         i = j;
     }
     if (i != text.size())
-        return 0.0;
+        return false;
     std::string number = text.substr(start);
     if (auto e = number.find_first_of("eE"); e != std::string::npos && number[e + 1] == '+')
         number.erase(e + 1, 1);
-    double value = 0.0;
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (ec != std::errc())
-        return 0.0;
-    return negative ? -value : value;
+        return false;
+    if (negative)
+        value = -value;
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "tableau_associatif.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ public:
     // The cursor and the current row, as the operations above leave them.
     int cursor() const { return index; }
     const TRow& current() const { return ligne; }
+    // Reorders the rows, equal rows keeping their order; the cursor stays where it is.
+    template <class Less> void sort_rows(Less less) { std::stable_sort(resultat.begin(), resultat.end(), less); }
 
 private:
     int index = 0;
@@ -54,3 +57,5 @@ private:
 
 // Reads a value text as a number in the regional format; 0.0 when it cannot be read.
 double Conversion(std::string_view valeur);
+// The same reading, telling whether the text is a number at all.
+bool read_number(std::string_view valeur, double& value);

@@ -80,6 +80,21 @@ std::string read_out_parameter(MYSQL_STMT* stmt) {
 
 } // namespace
 
+class TMySQL::Busy {
+public:
+    explicit Busy(const TMySQL& connector) : indicator_(connector.busy_indicator_) {
+        if (indicator_)
+            indicator_(true);
+    }
+    ~Busy() {
+        if (indicator_)
+            indicator_(false);
+    }
+
+private:
+    const std::function<void(bool)>& indicator_;
+};
+
 TMySQL::TMySQL() = default;
 
 TMySQL::~TMySQL() { bd_close(); }
@@ -97,6 +112,7 @@ std::unique_ptr<TLoadDataSet> TMySQL::flux_loaddataset(TDataSet& dataset) {
 }
 
 std::unique_ptr<TLoadDataSet> TMySQL::exec_sp() {
+    Busy busy(*this);
     ServerTable table(connection(), table_name_);
     return flux_loaddataset(table);
 }
@@ -112,6 +128,7 @@ void TMySQL::bd_open(const std::string& host, int port, const std::string& dbnam
     if (!is_mysql_protocol(protocole))
         throw DatabaseError("Protocole de connexion non pris en charge : « " + protocole + " ».");
     bd_close();
+    Busy busy(*this);
     MYSQL* handle = mysql_init(nullptr);
     if (!handle)
         throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
@@ -136,6 +153,7 @@ void TMySQL::bd_close() {
 
 std::string TMySQL::call(const std::string& nom, const std::vector<std::string>& args, bool read_out) {
     MYSQL& mysql = connection();
+    Busy busy(*this);
     const std::size_t placeholders = args.size() + (read_out ? 1 : 0);
     std::string statement = "CALL " + quote_identifier(nom) + "(";
     for (std::size_t i = 0; i < placeholders; ++i)

@@ -2,6 +2,7 @@
 
 #include "load_dataset.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     // Reads a server table whole, as a table-returning call does once the procedure has named it.
     std::unique_ptr<TLoadDataSet> read_table(const std::string& table_name);
 
+    // Told true when a call to the server starts and false when it ends (the window shows a wait cursor).
+    void set_busy_indicator(std::function<void(bool)> indicator) { busy_indicator_ = std::move(indicator); }
+
     // All or nothing: the client library's own transaction calls.
     void begin_transaction();
     void commit();
@@ -48,8 +52,11 @@ private:
     // the OUT parameter that follows them and returns its text.
     std::string call(const std::string& nom, const std::vector<std::string>& args, bool read_out);
 
+    class Busy;
+
     st_mysql* bd = nullptr;
     std::string table_name_;
+    std::function<void(bool)> busy_indicator_;
 };
 
 // Surrounding blanks and control characters removed; the empty-argument marker when nothing is left.

@@ -1,0 +1,95 @@
+#include "list_interventions.h"
+
+#include "controls.h"
+#include "error_report.h"
+#include "feuille_style.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QToolButton>
+
+Tf_list_interventions* f_list_interventions = nullptr;
+
+Tf_list_interventions::Tf_list_interventions(QWidget* parent) : Tf_liste("f_list_interventions", parent) {
+    resize(926, 702);
+    pnl_titre->setCaption("Liste des interventions");
+    se_liste = new QSpinBox(pnl_btn_ligne);
+    se_liste->setObjectName("se_liste");
+    se_liste->setRange(5, 20);
+    se_liste->setValue(5);
+    se_liste->setGeometry(185, 3, 50, 28);
+    lbl_se = new QLabel("lignes/page", pnl_btn_ligne);
+    lbl_se->setObjectName("lbl_se");
+    lbl_se->setGeometry(249, 10, 80, 21);
+
+    const struct {
+        const char* title;
+        int width;
+    } columns[] = {{"  n°", 55}, {"le", 120},  {" ", 40},      {"contrat", 110},
+                   {" ", 40},    {"client", 210}, {" ", 40}, {"intervenant", 210}};
+    for (int c = 0; c < 8; ++c)
+        sg_liste->setColumn(c, columns[c].title, columns[c].width);
+    sg_liste->verticalHeader()->setDefaultSectionSize(30);
+    QFont cells("Calibri");
+    cells.setPixelSize(17);
+    sg_liste->setFont(cells);
+
+    on(se_liste, &QSpinBox::valueChanged, this, [this] { se_listeChange(); });
+    on(btn_line_detail, &QToolButton::clicked, this, [this] { btn_line_detailClick(); });
+    on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
+    on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
+    on(btn_line_delete, &QToolButton::clicked, this, [this] { btn_line_deleteClick(); });
+}
+
+void Tf_list_interventions::Init() {
+    ::style.panel_travail(pnl_titre);
+    ::style.panel_travail(pnl_btn);
+    ::style.panel_travail(pnl_affi);
+    ::style.grille(sg_liste);
+}
+
+void Tf_list_interventions::showEvent(QShowEvent* event) {
+    Tf_liste::showEvent(event);
+    if (!event->spontaneous())
+        report_errors([this] { FormShow(); });
+}
+
+void Tf_list_interventions::FormShow() { se_liste->setValue(nblignesparpage); }
+
+void Tf_list_interventions::se_listeChange() {
+    if (se_liste->value() != nblignesparpage)
+        set_lines_per_page(se_liste->value());
+}
+
+std::string Tf_list_interventions::selected_number() const {
+    if (!flux() || sg_liste->Row() < 1)
+        return {};
+    return sg_liste->Cells(0, sg_liste->Row()).toStdString();
+}
+
+void Tf_list_interventions::btn_line_detailClick() {
+    auto num = selected_number();
+    if (num.empty() || !form_)
+        return;
+    form_->detail(num);
+    form_->show_client_labels();
+}
+
+void Tf_list_interventions::btn_line_editClick() {
+    auto num = selected_number();
+    if (!num.empty() && form_)
+        form_->edit(num);
+}
+
+void Tf_list_interventions::btn_line_addClick() {
+    if (form_)
+        form_->add();
+}
+
+void Tf_list_interventions::btn_line_deleteClick() {
+    auto num = selected_number();
+    if (!num.empty() && form_)
+        form_->Delete(num);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "liste.h"
+
+#include <string>
+
+class QLabel;
+class QSpinBox;
+
+// What the intervention list asks of the intervention form, which belongs to a later layer.
+class TInterventionForm {
+public:
+    virtual ~TInterventionForm() = default;
+    virtual void detail(const std::string& num_interv) = 0;
+    virtual void edit(const std::string& num_interv) = 0;
+    virtual void add() = 0;
+    virtual void Delete(const std::string& num_interv) = 0;
+    // Makes the client and installer labels visible (after a read-only display).
+    virtual void show_client_labels() = 0;
+};
+
+// The interventions found by the last search, with a choice of lines per page; the line buttons open the
+// intervention form on the intervention of the selected line.
+class Tf_list_interventions : public Tf_liste {
+    Q_OBJECT
+
+public:
+    explicit Tf_list_interventions(QWidget* parent = nullptr);
+
+    void set_intervention_form(TInterventionForm* form) { form_ = form; }
+
+    void Init();
+    void FormShow();
+    void se_listeChange();
+    void btn_line_detailClick();
+    void btn_line_editClick();
+    void btn_line_addClick();
+    void btn_line_deleteClick();
+
+    QSpinBox* se_liste;
+    QLabel* lbl_se;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The intervention number of the selected line; empty when no data line is selected.
+    std::string selected_number() const;
+
+    TInterventionForm* form_ = nullptr;
+};
+
+extern Tf_list_interventions* f_list_interventions;

@@ -1,0 +1,209 @@
+#include "liste.h"
+
+#include "column_order.h"
+#include "controls.h"
+#include "error_report.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* icon_button(const QString& name, QStyle::StandardPixmap icon, const QString& hint, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setFixedSize(31, 34);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolTip(hint);
+    return button;
+}
+
+} // namespace
+
+Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
+    setObjectName(name);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    pnl_titre = new TPanel("pnl_titre", this);
+    pnl_titre->setFixedHeight(34);
+    pnl_titre->setCaptionAlignment(Qt::AlignLeft);
+    pnl_affi = new TPanel("pnl_affi", this);
+    pnl_btn = new TPanel("pnl_btn", this);
+    pnl_btn->setFixedHeight(34);
+    rows->addWidget(pnl_titre);
+    rows->addWidget(pnl_affi, 1);
+    rows->addWidget(pnl_btn);
+
+    sg_liste = new TStringGrid("sg_liste", pnl_affi);
+    auto* grid_layout = new QVBoxLayout(pnl_affi);
+    grid_layout->setContentsMargins(0, 0, 0, 0);
+    grid_layout->addWidget(sg_liste);
+
+    pnl_btn_page = new TPanel("pnl_btn_page", pnl_btn);
+    pnl_btn_page->setFixedWidth(399);
+    pnl_btn_page->setCaption("page 1/n");
+    pnl_btn_ligne = new TPanel("pnl_btn_ligne", pnl_btn);
+    auto* bottom = new QHBoxLayout(pnl_btn);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    bottom->addWidget(pnl_btn_page);
+    bottom->addWidget(pnl_btn_ligne, 1);
+
+    auto* pages = new QHBoxLayout(pnl_btn_page);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(0);
+    pages->addStretch(1);
+    btn_page_first = icon_button("btn_page_first", QStyle::SP_MediaSkipBackward, "première page", pnl_btn_page);
+    btn_page_prior = icon_button("btn_page_prior", QStyle::SP_MediaSeekBackward, "page précédente", pnl_btn_page);
+    btn_page_next = icon_button("btn_page_next", QStyle::SP_MediaSeekForward, "page suivante", pnl_btn_page);
+    btn_page_last = icon_button("btn_page_last", QStyle::SP_MediaSkipForward, "dernière page", pnl_btn_page);
+    for (auto* button : {btn_page_first, btn_page_prior, btn_page_next, btn_page_last})
+        pages->addWidget(button);
+
+    auto* lines = new QHBoxLayout(pnl_btn_ligne);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    lines->addStretch(1);
+    btn_line_detail = icon_button("btn_line_detail", QStyle::SP_FileDialogContentsView, "détail", pnl_btn_ligne);
+    btn_line_add = icon_button("btn_line_add", QStyle::SP_FileDialogNewFolder, "ajouter", pnl_btn_ligne);
+    btn_line_edit = icon_button("btn_line_edit", QStyle::SP_FileDialogDetailedView, "modifier", pnl_btn_ligne);
+    btn_line_delete = icon_button("btn_line_delete", QStyle::SP_TrashIcon, "supprimer", pnl_btn_ligne);
+    for (auto* button : {btn_line_detail, btn_line_add, btn_line_edit, btn_line_delete})
+        lines->addWidget(button);
+
+    on(btn_page_first, &QToolButton::clicked, this, [this] { btn_page_firstClick(); });
+    on(btn_page_prior, &QToolButton::clicked, this, [this] { btn_page_priorClick(); });
+    on(btn_page_next, &QToolButton::clicked, this, [this] { btn_page_nextClick(); });
+    on(btn_page_last, &QToolButton::clicked, this, [this] { btn_page_lastClick(); });
+    on(sg_liste, &TStringGrid::sortRequested, this, [this](int column) { sort_by_column(column); });
+    FormCreate();
+}
+
+int Tf_liste::count_pages() const { return (flux_->Count() + nblignesparpage - 1) / nblignesparpage; }
+
+void Tf_liste::affi_data(std::shared_ptr<TLoadDataSet> dataset) {
+    flux_ = std::move(dataset);
+    nbpages = count_pages();
+    sorted_column_ = -1;
+    btn_page_firstClick();
+}
+
+void Tf_liste::affi_page() {
+    if (!flux_)
+        return;
+    sg_liste->setRowCount(1);
+    if (indicedebut < 1) {
+        for (auto* button : {btn_line_detail, btn_line_edit, btn_line_delete})
+            button->setEnabled(false);
+    } else {
+        pageencours = indicedebut / nblignesparpage + 1;
+        int rows = pageencours < nbpages ? nblignesparpage : flux_->Count() - (nbpages - 1) * nblignesparpage;
+        sg_liste->setRowCount(rows + 1);
+        flux_->Position(indicedebut);
+        for (auto* button : {btn_line_detail, btn_line_edit, btn_line_delete})
+            button->setEnabled(!flux_->EndOf());
+        const int columns = sg_liste->ColCount();
+        for (int i = 1; !flux_->EndOf() && i < sg_liste->RowCount(); ++i) {
+            auto row = flux_->Read();
+            for (int j = 0; j < columns; ++j)
+                sg_liste->setCells(j, i, j < row->GetCount() ? QString::fromUtf8(row->value_at(j)) : QString());
+        }
+    }
+    pnl_btn_page->setCaption(QString("page %1 / %2").arg(pageencours).arg(nbpages));
+    btn_page_last->setEnabled(pageencours < nbpages);
+    btn_page_next->setEnabled(pageencours < nbpages);
+    btn_page_first->setEnabled(pageencours > 1);
+    btn_page_prior->setEnabled(pageencours > 1);
+}
+
+void Tf_liste::btn_page_firstClick() {
+    indicedebut = 1;
+    affi_page();
+}
+
+void Tf_liste::btn_page_priorClick() {
+    indicedebut -= nblignesparpage;
+    affi_page();
+}
+
+void Tf_liste::btn_page_nextClick() {
+    indicedebut += nblignesparpage;
+    affi_page();
+}
+
+void Tf_liste::btn_page_lastClick() {
+    indicedebut = (nbpages - 1) * nblignesparpage + 1;
+    affi_page();
+}
+
+void Tf_liste::after_append() {
+    nbpages = count_pages();
+    btn_page_lastClick();
+    sg_liste->setRow(sg_liste->RowCount() - 1);
+}
+
+void Tf_liste::line_add(TLoadDataSet& dataset) {
+    if (!flux_)
+        return;
+    flux_->AjouterDesLignes(dataset);
+    after_append();
+}
+
+void Tf_liste::line_add(const TTableauAssociatif& row) {
+    if (!flux_)
+        return;
+    flux_->AjouterDesLignes(row);
+    after_append();
+}
+
+void Tf_liste::line_add(const std::vector<std::string>& pairs) {
+    if (!flux_)
+        return;
+    flux_->AjouterDesLignes(pairs);
+    after_append();
+}
+
+int Tf_liste::selected_dataset_row() const { return sg_liste->Row() + indicedebut - 1; }
+
+void Tf_liste::line_edit(TLoadDataSet& dataset) {
+    if (!flux_)
+        return;
+    flux_->ModifierDesLignes(selected_dataset_row(), dataset);
+    affi_page();
+}
+
+void Tf_liste::line_delete() {
+    if (!flux_)
+        return;
+    flux_->SupprimerUneLigne(selected_dataset_row());
+    nbpages = count_pages();
+    if (pageencours > nbpages)
+        btn_page_lastClick();
+    else
+        affi_page();
+}
+
+double Tf_liste::SumColumn(std::string_view cle) const { return flux_ ? flux_->SumColumn(cle) : 0.0; }
+
+double Tf_liste::SumColumn(int p) const { return flux_ ? flux_->SumColumn(p) : 0.0; }
+
+void Tf_liste::set_lines_per_page(int lines) {
+    nblignesparpage = lines;
+    if (!flux_)
+        return;
+    nbpages = count_pages();
+    btn_page_firstClick();
+}
+
+void Tf_liste::sort_by_column(int column) {
+    if (!flux_)
+        return;
+    sorted_descending_ = column == sorted_column_ && !sorted_descending_;
+    sorted_column_ = column;
+    sort_rows_by_position(*flux_, column, sorted_descending_);
+    btn_page_firstClick();
+}

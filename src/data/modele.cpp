@@ -1,0 +1,97 @@
+#include "modele.h"
+
+#include "errors.h"
+
+Tmodele modele;
+
+void Tmodele::open() {
+    auto settings = ConnectionSettings::load();
+    if (!settings.password && password_prompt_)
+        settings.password = password_prompt_();
+    if (!settings.password)
+        throw DatabaseError("Aucun mot de passe de base de données n'est configuré (fichier " +
+                            ConnectionSettings::config_path() + " ou variable GESTINTERV_DB_PASSWORD).");
+    bd_open(settings.host, settings.port, settings.database, settings.user, *settings.password, settings.protocole,
+            settings.librairie);
+}
+
+void Tmodele::close() { bd_close(); }
+
+std::string Tmodele::value(const std::string& procedure, const std::string& argument) {
+    std::string chaine;
+    load(procedure, {argument}, chaine);
+    return chaine;
+}
+
+Tmodele::TListe Tmodele::intervention_liste_tous() { return load("sp_intervention_liste_tous", {}); }
+
+Tmodele::TListe Tmodele::intervention_liste_num(const std::string& id) {
+    return load("sp_intervention_liste_num", {id});
+}
+
+Tmodele::TListe Tmodele::intervention_liste_contratsite(const std::string& num_contrat) {
+    return load("sp_intervention_liste_contratsite", {num_contrat});
+}
+
+Tmodele::TListe Tmodele::intervention_liste_periode(const std::string& dt1, const std::string& dt2) {
+    return load("sp_intervention_liste_periode", {dt1, dt2});
+}
+
+Tmodele::TListe Tmodele::intervention_liste_cl(const std::string& num_cl, const std::string& nom_cl) {
+    return load("sp_intervention_liste_cl", {num_cl, nom_cl});
+}
+
+Tmodele::TListe Tmodele::intervention_liste_intervenant(const std::string& num_cons, const std::string& nom_cons) {
+    return load("sp_intervention_liste_intervenant", {num_cons, nom_cons});
+}
+
+Tmodele::TListe Tmodele::intervention_num(const std::string& num) { return load("sp_intervention_num", {num}); }
+
+std::string Tmodele::intervention_installateur(const std::string& num) {
+    return value("sp_intervention_installateur", num);
+}
+
+std::string Tmodele::intervention_adsite(const std::string& num) { return value("sp_intervention_adsite", num); }
+
+std::string Tmodele::intervention_cl(const std::string& num) { return value("sp_intervention_cl", num); }
+
+std::string Tmodele::intervention_consinterv(const std::string& num) {
+    return value("sp_intervention_consinterv", num);
+}
+
+Tmodele::TListe Tmodele::intervention_facture(const std::string& num) {
+    return load("sp_intervention_facture", {num});
+}
+
+Tmodele::TListe Tmodele::intervention_prestation_tous() { return load("sp_prestation_tous", {}); }
+
+void Tmodele::intervention_delete(const std::string& num_interv) { exec("sp_intervention_delete", {num_interv}); }
+
+void Tmodele::intervention_insert(const std::string& v_num_interv, const std::string& v_num_contrat,
+                                  const std::string& v_num_cons, const std::string& v_date_interv,
+                                  const std::string& v_heure_arr, const std::string& v_heure_dep,
+                                  const std::string& v_objet) {
+    exec("sp_intervention_insert",
+         {v_num_interv, v_num_contrat, v_num_cons, v_date_interv, v_heure_arr, v_heure_dep, v_objet});
+}
+
+void Tmodele::intervention_update(const std::string& v_num_interv, const std::string& v_num_contrat,
+                                  const std::string& v_num_cons, const std::string& v_date_interv,
+                                  const std::string& v_heure_arr, const std::string& v_heure_dep,
+                                  const std::string& v_objet) {
+    exec("sp_intervention_update",
+         {v_num_interv, v_num_contrat, v_num_cons, v_date_interv, v_heure_arr, v_heure_dep, v_objet});
+}
+
+void Tmodele::intervention_facture_delete(const std::string& num_interv) {
+    exec("sp_intervention_facture_delete", {num_interv});
+}
+
+void Tmodele::intervention_facture_insert(const std::string& num_interv, const std::string& code_prest,
+                                          const std::string& qte) {
+    exec("sp_intervention_facture_insert", {num_interv, code_prest, qte});
+}
+
+std::string Tmodele::intervention_montant_total(const std::string& num_interv) {
+    return value("sp_montant_intervention", num_interv);
+}

@@ -1,0 +1,21 @@
+#include "forms.h"
+
+#include "detail_interventions.h"
+#include "facture_ajout.h"
+#include "facture_list.h"
+#include "gabarit.h"
+#include "list_interventions.h"
+#include "select_contrat.h"
+
+void create_forms() {
+    f_gabarit = new Tf_gabarit;
+    f_select_contrat = new Tf_select_contrat;
+    f_list_interventions = new Tf_list_interventions;
+    f_detail_interventions = new Tf_detail_interventions;
+    f_facture_list = new Tf_facture_list;
+    f_facture_ajout = new Tf_facture_ajout;
+
+    f_gabarit->set_intervention_screens({f_select_contrat, [] { f_select_contrat->Init(); }, f_list_interventions,
+                                         [] { f_list_interventions->Init(); }, f_detail_interventions});
+    f_list_interventions->set_intervention_form(f_detail_interventions);
+}

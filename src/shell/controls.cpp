@@ -1,0 +1,110 @@
+#include "controls.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+
+TPanel::TPanel(const QString& name, QWidget* parent) : QFrame(parent) {
+    setObjectName(name);
+    setAutoFillBackground(true);
+}
+
+void TPanel::setCaption(const QString& caption) {
+    caption_ = caption;
+    update();
+}
+
+void TPanel::setCaptionAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+QColor TPanel::Color() const { return palette().color(QPalette::Window); }
+
+void TPanel::setColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+}
+
+void TPanel::setFontColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, color);
+    setPalette(p);
+}
+
+QColor TPanel::fontColor() const { return palette().color(QPalette::WindowText); }
+
+void TPanel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (caption_.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(fontColor());
+    painter.drawText(contentsRect(), int(alignment_ | Qt::AlignVCenter), caption_);
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked(this);
+}
+
+TStringGrid::TStringGrid(const QString& name, QWidget* parent) : QTableWidget(parent) {
+    setObjectName(name);
+    verticalHeader()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (title_click_sorts_)
+            emit sortRequested(column);
+    });
+}
+
+void TStringGrid::setColumn(int col, const QString& title, int width, Qt::Alignment alignment) {
+    if (col >= columnCount())
+        setColumnCount(col + 1);
+    setHorizontalHeaderItem(col, new QTableWidgetItem(title));
+    setColumnWidth(col, width);
+    setColumnAlignment(col, alignment);
+}
+
+void TStringGrid::setColumnAlignment(int col, Qt::Alignment alignment) {
+    if (alignments_.size() <= col)
+        alignments_.resize(col + 1, Qt::AlignLeft);
+    alignments_[col] = alignment;
+    for (int r = 0; r < rowCount(); ++r)
+        if (auto* cell = item(r, col))
+            cell->setTextAlignment(alignment | Qt::AlignVCenter);
+}
+
+QString TStringGrid::Cells(int col, int row) const {
+    if (row == 0) {
+        auto* title = horizontalHeaderItem(col);
+        return title ? title->text() : QString();
+    }
+    auto* cell = item(row - 1, col);
+    return cell ? cell->text() : QString();
+}
+
+void TStringGrid::setCells(int col, int row, const QString& text) {
+    if (row == 0) {
+        setHorizontalHeaderItem(col, new QTableWidgetItem(text));
+        return;
+    }
+    if (auto* cell = item(row - 1, col)) {
+        cell->setText(text);
+        return;
+    }
+    auto* cell = new QTableWidgetItem(text);
+    cell->setTextAlignment(alignments_.value(col, Qt::AlignLeft) | Qt::AlignVCenter);
+    setItem(row - 1, col, cell);
+}
+
+void TStringGrid::setRow(int row) {
+    if (row >= 1 && row < RowCount())
+        setCurrentCell(row - 1, std::max(currentColumn(), 0));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QFrame>
+#include <QTableWidget>
+
+// The platform's panel: a framed area with a background colour, an optional caption and children.
+class TPanel : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit TPanel(const QString& name, QWidget* parent = nullptr);
+
+    QString Caption() const { return caption_; }
+    void setCaption(const QString& caption);
+    Qt::Alignment captionAlignment() const { return alignment_; }
+    void setCaptionAlignment(Qt::Alignment alignment);
+    QColor Color() const;
+    void setColor(const QColor& color);
+    void setFontColor(const QColor& color);
+    QColor fontColor() const;
+
+signals:
+    void clicked(TPanel* sender);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString caption_;
+    Qt::Alignment alignment_ = Qt::AlignCenter;
+};
+
+// The platform's string grid: row 0 is the title row (shown as the header), data rows are 1 and up.
+// Row counts include the title row, as the list screens count them.
+class TStringGrid : public QTableWidget {
+    Q_OBJECT
+
+public:
+    explicit TStringGrid(const QString& name, QWidget* parent = nullptr);
+
+    int RowCount() const { return rowCount() + 1; }
+    void setRowCount(int count) { QTableWidget::setRowCount(std::max(count - 1, 0)); }
+    int ColCount() const { return columnCount(); }
+    void setColumn(int col, const QString& title, int width, Qt::Alignment alignment = Qt::AlignLeft);
+
+    QString Cells(int col, int row) const;
+    void setCells(int col, int row, const QString& text);
+    void setColumnAlignment(int col, Qt::Alignment alignment);
+
+    // The current row, counted as the title row is: 0 when no data row is current.
+    int Row() const { return currentRow() + 1; }
+    void setRow(int row);
+
+    // A click on a column title asks for a sort by that column (the list sorts its own data).
+    void setTitleClickSorts(bool on) { title_click_sorts_ = on; }
+    bool titleClickSorts() const { return title_click_sorts_; }
+
+signals:
+    void sortRequested(int column);
+
+private:
+    QVector<Qt::Alignment> alignments_;
+    bool title_click_sorts_ = false;
+};

@@ -1,0 +1,23 @@
+#include "docking.h"
+
+#include <QGridLayout>
+#include <QWidget>
+
+void dock(QWidget* form, QWidget* panel) {
+    if (form->parentWidget() == panel)
+        return;
+    auto* layout = qobject_cast<QGridLayout*>(panel->layout());
+    if (!layout) {
+        layout = new QGridLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    form->setParent(panel, Qt::Widget); // leaves it hidden
+    // Every form docked in a panel takes the whole panel; the one shown last is in front.
+    layout->addWidget(form, 0, 0);
+}
+
+void show_docked(QWidget* form) {
+    form->show();
+    form->raise();
+}

@@ -1,0 +1,166 @@
+#include "gabarit.h"
+
+#include "controls.h"
+#include "docking.h"
+#include "error_report.h"
+#include "errors.h"
+#include "feuille_style.h"
+#include "modele.h"
+
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+Tf_gabarit* f_gabarit = nullptr;
+
+namespace {
+
+QPlainTextEdit* welcome_memo(const QString& name, QWidget* parent, const QRect& place, int pixels,
+                             const QString& text) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(name);
+    memo->setFrameShape(QFrame::NoFrame);
+    memo->setEnabled(false);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setGeometry(place);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont font;
+    font.setFamilies({"Candara", "DejaVu Sans Condensed"});
+    font.setBold(true);
+    font.setPixelSize(pixels);
+    memo->setFont(font);
+    QPalette p = memo->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Base, Qt::white);
+        p.setColor(group, QPalette::Text, Qt::black);
+    }
+    memo->setPalette(p);
+    memo->setPlainText(text);
+    return memo;
+}
+
+} // namespace
+
+Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("f_gabarit");
+    setWindowTitle("f_gabarit");
+    QFont font("Calibri");
+    font.setPixelSize(16);
+    setFont(font);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, color_from_bgr(TFeuille_style::gris_clair));
+    setPalette(p);
+
+    auto* client = new QWidget(this);
+    auto* rows = new QVBoxLayout(client);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    pnl_ariane = new TPanel("pnl_ariane", client);
+    pnl_ariane->setFixedHeight(30);
+    pnl_ariane->setCaption(" >Accueil");
+    pnl_selection = new TPanel("pnl_selection", client);
+    pnl_selection->setMinimumWidth(250);
+    pnl_safezone = new TPanel("pnl_safezone", client);
+    pnl_safezone->setFixedWidth(950);
+    pnl_info = new TPanel("pnl_info", client);
+    pnl_info->setFixedHeight(30);
+    auto* areas = new QHBoxLayout;
+    areas->setSpacing(0);
+    areas->addWidget(pnl_selection, 1);
+    areas->addWidget(pnl_safezone);
+    rows->addWidget(pnl_ariane);
+    rows->addLayout(areas, 1);
+    rows->addWidget(pnl_info);
+    setCentralWidget(client);
+
+    mmo_titre = welcome_memo("mmo_titre", pnl_safezone, QRect(110, -22, 744, 168), 43,
+                             "\nBienvenue sur l'application  de gestion\n des interventions de la société Velmor !   \n" +
+                                 QString(14, ' ') + "\n\n\n\n\n" + QString(48, ' '));
+    mmo_auteurs = welcome_memo("mmo_auteurs", pnl_safezone, QRect(518, 690, 432, 25), 18,
+                               "Développée par l'équipe GESTINTERV");
+
+    mnu_main = menuBar();
+    mnu_main->setObjectName("mnu_main");
+    item_accueil = menu_item(nullptr, "item_accueil", "Accueil");
+    auto* contrats = mnu_main->addMenu("Contrats");
+    item_contrats = contrats->menuAction();
+    item_contrats->setObjectName("item_contrats");
+    item_clients = menu_item(item_contrats, "item_clients", "Clients");
+    item_sites = menu_item(item_contrats, "item_sites", "Sites");
+    item_interventions = menu_item(item_contrats, "item_interventions", "Interventions");
+    item_prestations = menu_item(nullptr, "item_prestations", "Prestations");
+    item_quitter = new QAction("Quitter", this);
+    item_quitter->setObjectName("item_quitter");
+    mnu_main->addAction(item_quitter);
+    on(item_quitter, &QAction::triggered, this, [this] { item_quitterClick(); });
+    on(contrats, &QMenu::aboutToShow, this, [this] { item_contratsClick(); });
+}
+
+QAction* Tf_gabarit::menu_item(QAction* parent_item, const QString& name, const QString& caption) {
+    auto* item = new QAction(caption, this);
+    item->setObjectName(name);
+    if (parent_item)
+        parent_item->menu()->addAction(item);
+    else
+        mnu_main->addAction(item);
+    parent_item_.insert(item, parent_item);
+    on(item, &QAction::triggered, this, [this, item] { mnu_item_Click(item); });
+    return item;
+}
+
+void Tf_gabarit::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        report_errors([this] { FormShow(); });
+}
+
+void Tf_gabarit::FormShow() {
+    ::style.panel_selection(pnl_ariane);
+    ::style.panel_defaut(pnl_selection);
+    ::style.panel_travail(pnl_safezone);
+    ::style.panel_defaut(pnl_info);
+    resize(1200, 800);
+    try {
+        modele.open();
+    } catch (const DatabaseError& error) {
+        throw DatabaseError("Connexion au serveur de base de données impossible.\n" + std::string(error.what()) +
+                                "\nVérifiez que le serveur fonctionne, puis relancez l'application.",
+                            error.code());
+    }
+}
+
+void Tf_gabarit::mnu_item_Click(QAction* sender) {
+    pnl_selection->show();
+    QString caption;
+    for (QAction* item = sender; item; item = parent_item_.value(item))
+        caption = " >" + item->text() + caption;
+    pnl_ariane->setCaption(caption);
+    if (sender == item_interventions)
+        choix_item_liste();
+    else if (sender == item_accueil)
+        choix_item_accueil();
+}
+
+void Tf_gabarit::choix_item_liste() {
+    dock(screens_.list_interventions, pnl_safezone);
+    screens_.init_list_interventions();
+    show_docked(screens_.list_interventions);
+    dock(screens_.select_contrat, pnl_selection);
+    screens_.init_select_contrat();
+    show_docked(screens_.select_contrat);
+    dock(screens_.detail_interventions, pnl_safezone);
+}
+
+void Tf_gabarit::choix_item_accueil() {
+    if (screens_.list_interventions)
+        screens_.list_interventions->hide();
+    pnl_selection->hide();
+}
+
+void Tf_gabarit::item_quitterClick() {
+    modele.close();
+    close();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QMenuBar;
+class QPlainTextEdit;
+class TPanel;
+
+// The screens that the "Interventions" item docks, wired at start-up (they belong to later layers).
+struct InterventionScreens {
+    QWidget* select_contrat = nullptr;
+    std::function<void()> init_select_contrat;
+    QWidget* list_interventions = nullptr;
+    std::function<void()> init_list_interventions;
+    QWidget* detail_interventions = nullptr;
+};
+
+// The main window: breadcrumb at the top, selection area on the left, work area on the right, information
+// bar at the bottom; the menu chooses what is shown and the breadcrumb repeats its path.
+class Tf_gabarit : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit Tf_gabarit(QWidget* parent = nullptr);
+
+    void set_intervention_screens(InterventionScreens screens) { screens_ = std::move(screens); }
+
+    void FormShow();
+    void mnu_item_Click(QAction* sender);
+    void choix_item_liste();
+    void choix_item_accueil();
+    void item_contratsClick() {}
+    void item_quitterClick();
+
+    TPanel* pnl_ariane;
+    TPanel* pnl_info;
+    TPanel* pnl_safezone;
+    TPanel* pnl_selection;
+    QPlainTextEdit* mmo_titre;
+    QPlainTextEdit* mmo_auteurs;
+    QMenuBar* mnu_main;
+    QAction* item_accueil;
+    QAction* item_contrats;
+    QAction* item_clients;
+    QAction* item_sites;
+    QAction* item_interventions;
+    QAction* item_prestations;
+    QAction* item_quitter;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QAction* menu_item(QAction* parent_item, const QString& name, const QString& caption);
+
+    QHash<QAction*, QAction*> parent_item_;
+    InterventionScreens screens_;
+};
+
+extern Tf_gabarit* f_gabarit;
