@@ -50,8 +50,7 @@ void sort_rows_by_position(TLoadDataSet& dataset, int position, bool descending)
             return descending ? keys.at(b.get()) < keys.at(a.get()) : keys.at(a.get()) < keys.at(b.get());
         });
     } else {
-        QCollator collator;
-        collator.setNumericMode(true);
+        QCollator collator(QLocale(QString::fromStdString(regional().locale_name)));
         std::unordered_map<const TTableauAssociatif*, QCollatorSortKey> keys;
         for (const auto& row : rows)
             keys.emplace(row.get(), collator.sortKey(QString::fromUtf8(value_at(*row, position))));

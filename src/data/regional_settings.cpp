@@ -27,7 +27,7 @@ RegionalSettings RegionalSettings::from_locale(const QLocale& locale) {
         return french();
     return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString(),
             locale.dateFormat(QLocale::ShortFormat).toStdString(),
-            without_time_zone(locale.timeFormat(QLocale::LongFormat))};
+            without_time_zone(locale.timeFormat(QLocale::LongFormat)), locale.name().toStdString()};
 }
 
 RegionalSettings RegionalSettings::from_environment() {

@@ -12,6 +12,7 @@ struct RegionalSettings {
     std::string thousand_separator;
     std::string short_date_format;
     std::string long_time_format;
+    std::string locale_name; // for the collation of texts, e.g. fr_FR
 
     // French conventions: every text of the application is French, so they stand in where the machine
     // has no regional settings of its own (the C/POSIX locale).

@@ -63,7 +63,7 @@ class TestConnector : public QObject {
 private slots:
     void initTestCase() {
         REQUIRE_TEST_SERVER();
-        set_regional({",", "\u202f", "dd/MM/yyyy", "HH:mm:ss"});
+        set_regional(RegionalSettings::french());
         settings = ConnectionSettings::load();
         AdminConnection admin;
         admin.run(std::string("DROP DATABASE IF EXISTS ") + database);

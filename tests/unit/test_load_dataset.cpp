@@ -32,7 +32,7 @@ class TestLoadDataSet : public QObject {
 private slots:
     void initTestCase() {
         // Comma decimals and a thousands separator that is neither a blank nor a full stop.
-        set_regional({",", "'", "dd/MM/yyyy", "HH:mm:ss"});
+        set_regional({",", "'", "dd/MM/yyyy", "HH:mm:ss", "fr_FR"});
     }
 
     void load_copies_every_record() {
@@ -262,7 +262,7 @@ private slots:
 
     void conversion_with_full_stop_decimals() {
         auto saved = regional();
-        set_regional({".", ",", "M/d/yy", "h:mm:ss AP"});
+        set_regional({".", ",", "M/d/yy", "h:mm:ss AP", "en_US"});
         QCOMPARE(Conversion("12.5"), 12.5);
         QCOMPARE(Conversion("1,000"), 0.0);
         QCOMPARE(Conversion("12,5"), 0.0);

@@ -6,8 +6,8 @@
 
 namespace {
 
-const RegionalSettings french{",", "\u202f", "dd/MM/yyyy", "HH:mm:ss"};
-const RegionalSettings american{".", ",", "M/d/yy", "h:mm:ss AP"};
+const RegionalSettings french{",", "\u202f", "dd/MM/yyyy", "HH:mm:ss", "fr_FR"};
+const RegionalSettings american{".", ",", "M/d/yy", "h:mm:ss AP", "en_US"};
 
 } // namespace
 

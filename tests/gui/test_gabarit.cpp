@@ -1,0 +1,151 @@
+#include "controls.h"
+#include "detail_interventions.h"
+#include "errors.h"
+#include "facture_ajout.h"
+#include "facture_list.h"
+#include "gabarit.h"
+#include "gui_fixture.h"
+#include "list_interventions.h"
+#include "modele.h"
+#include "select_contrat.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+// An object whose event handler fails, to show that the application's safety net reports it.
+class Failing : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User)
+            throw DatabaseError("échec dans un gestionnaire");
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+class TestGabarit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { start_application(); }
+    void init() { recorder().clear(); }
+
+    void start_up_state() {
+        QVERIFY(f_gabarit->isVisible());
+        QCOMPARE(f_gabarit->windowTitle(), QString("f_gabarit"));
+        QCOMPARE(f_gabarit->size(), QSize(1200, 800));
+        QVERIFY(modele.connected());
+        QCOMPARE(f_gabarit->pnl_ariane->Caption(), QString(" >Accueil"));
+        QCOMPARE(f_gabarit->pnl_ariane->Color(), QColor(80, 80, 80));
+        QCOMPARE(f_gabarit->pnl_safezone->Color(), QColor(Qt::white));
+        QVERIFY(f_gabarit->pnl_selection->isVisible());
+        // Every form exists, hidden; none is docked yet.
+        for (QWidget* form : std::initializer_list<QWidget*>{f_select_contrat, f_list_interventions,
+                                                             f_detail_interventions, f_facture_list, f_facture_ajout}) {
+            QVERIFY(form);
+            QVERIFY(!form->isVisible());
+        }
+        QVERIFY(f_gabarit->pnl_safezone->findChildren<Tf_liste*>().isEmpty());
+        QVERIFY(f_gabarit->mmo_titre->toPlainText().contains("Bienvenue sur l'application  de gestion"));
+        QVERIFY(f_gabarit->mmo_auteurs->toPlainText().startsWith("Développée par"));
+        QVERIFY(!f_gabarit->mmo_titre->isEnabled());
+        QVERIFY(recorder().shown.isEmpty());
+    }
+
+    void menu_items_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("breadcrumb");
+        QTest::addColumn<bool>("selection_shown");
+        QTest::addColumn<bool>("list_shown");
+        // In order: each row starts from the state the previous one left.
+        QTest::newRow("Accueil at start") << "item_accueil" << " >Accueil" << false << false;
+        QTest::newRow("Interventions") << "item_interventions" << " >Contrats >Interventions" << true << true;
+        QTest::newRow("Clients") << "item_clients" << " >Contrats >Clients" << true << true;
+        QTest::newRow("Sites") << "item_sites" << " >Contrats >Sites" << true << true;
+        QTest::newRow("Prestations") << "item_prestations" << " >Prestations" << true << true;
+        QTest::newRow("Accueil") << "item_accueil" << " >Accueil" << false << false;
+        QTest::newRow("Clients after Accueil") << "item_clients" << " >Contrats >Clients" << true << false;
+    }
+    void menu_items() {
+        QFETCH(QString, item);
+        QFETCH(QString, breadcrumb);
+        QFETCH(bool, selection_shown);
+        QFETCH(bool, list_shown);
+        f_gabarit->findChild<QAction*>(item)->trigger();
+        QCOMPARE(f_gabarit->pnl_ariane->Caption(), breadcrumb);
+        QCOMPARE(f_gabarit->pnl_selection->isVisible(), selection_shown);
+        QCOMPARE(f_list_interventions->isVisible(), list_shown);
+        QVERIFY(recorder().shown.isEmpty());
+    }
+
+    void contrats_leaves_the_breadcrumb() {
+        f_gabarit->mnu_item_Click(f_gabarit->item_prestations);
+        f_gabarit->item_contratsClick();
+        QCOMPARE(f_gabarit->pnl_ariane->Caption(), QString(" >Prestations"));
+    }
+
+    void interventions_docks_the_screens() {
+        f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
+        QCOMPARE(f_list_interventions->parentWidget(), f_gabarit->pnl_safezone);
+        QCOMPARE(f_select_contrat->parentWidget(), f_gabarit->pnl_selection);
+        QCOMPARE(f_detail_interventions->parentWidget(), f_gabarit->pnl_safezone);
+        QVERIFY(f_list_interventions->isVisible());
+        QVERIFY(f_select_contrat->isVisible());
+        QVERIFY(!f_detail_interventions->isVisible());
+        QCOMPARE(f_list_interventions->geometry(), f_gabarit->pnl_safezone->rect());
+
+        // A second time: the same parents; the grid is cut down to its title row, the dataset kept.
+        f_list_interventions->affi_data(modele.intervention_liste_tous());
+        QVERIFY(f_list_interventions->sg_liste->RowCount() > 1);
+        f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
+        QCOMPARE(f_list_interventions->parentWidget(), f_gabarit->pnl_safezone);
+        QCOMPARE(f_list_interventions->sg_liste->RowCount(), 1);
+        QVERIFY(f_list_interventions->flux());
+    }
+
+    void a_failing_handler_is_reported_and_the_program_goes_on() {
+        QPushButton button;
+        int after = 0;
+        on(&button, &QPushButton::clicked, &button, [&] {
+            modele.load("sp_inexistante", {});
+            ++after;
+        });
+        button.click();
+        QCOMPARE(after, 0);
+        QCOMPARE(recorder().shown.size(), 1);
+        QVERIFY(recorder().shown[0].contains("sp_inexistante"));
+        QVERIFY(!recorder().shown[0].contains(QString::fromStdString(*ConnectionSettings::load().password)));
+
+        Failing failing;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&failing, &event);
+        QCOMPARE(recorder().shown.last(), QString("échec dans un gestionnaire"));
+
+        // The connection is still usable.
+        QVERIFY(modele.intervention_liste_tous()->Count() > 0);
+    }
+
+    void unreachable_server() {
+        qputenv("GESTINTERV_DB_PORT", "1");
+        report_errors([] { f_gabarit->FormShow(); });
+        qunsetenv("GESTINTERV_DB_PORT");
+        QCOMPARE(recorder().shown.size(), 1);
+        QVERIFY(recorder().shown[0].startsWith("Connexion au serveur de base de données impossible."));
+        // The user can still quit, and a later start connects.
+        modele.open();
+        QVERIFY(modele.connected());
+    }
+
+    void quit() {
+        f_gabarit->item_quitter->trigger();
+        QVERIFY(!f_gabarit->isVisible());
+        QVERIFY(!modele.connected());
+    }
+};
+
+GESTINTERV_GUI_TEST_MAIN(TestGabarit)
+#include "test_gabarit.moc"
