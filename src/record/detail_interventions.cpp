@@ -1,14 +1,461 @@
 #include "detail_interventions.h"
 
+#include "controls.h"
+#include "docking.h"
+#include "error_report.h"
+#include "errors.h"
+#include "facture_ajout.h"
+#include "facture_list.h"
+#include "feuille_style.h"
+#include "messages.h"
+#include "modele.h"
+#include "regional_settings.h"
+
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
 Tf_detail_interventions* f_detail_interventions = nullptr;
+
+namespace {
+
+QFont field_font() {
+    QFont font("Calibri");
+    font.setPixelSize(17);
+    return font;
+}
+
+template <class W> W* placed(W* widget, const QString& name, const QRect& place) {
+    widget->setObjectName(name);
+    widget->setGeometry(place);
+    return widget;
+}
+
+QLabel* label(const QString& name, const QString& text, QWidget* parent, const QRect& place) {
+    return placed(new QLabel(text, parent), name, place);
+}
+
+QLineEdit* number_edit(const QString& name, QWidget* parent, const QRect& place) {
+    auto* edit = placed(new QLineEdit(parent), name, place);
+    edit->setFont(field_font());
+    make_upper_case(edit);
+    return edit;
+}
+
+QPlainTextEdit* memo(const QString& name, QWidget* parent, const QRect& place) {
+    auto* memo = placed(new QPlainTextEdit(parent), name, place);
+    memo->setFont(field_font());
+    return memo;
+}
+
+TPanel* section(const QString& name, QWidget* parent, QBoxLayout* layout, int height) {
+    auto* panel = new TPanel(name, parent);
+    if (height > 0)
+        panel->setFixedHeight(height);
+    layout->addWidget(panel, height > 0 ? 0 : 1);
+    return panel;
+}
+
+QString date_format() { return QString::fromStdString(regional().short_date_format); }
+QString time_format() { return QString::fromStdString(regional().long_time_format); }
+
+std::string trimmed_back(QLineEdit* edit) {
+    edit->setText(edit->text().trimmed());
+    return edit->text().toStdString();
+}
+
+} // namespace
 
 Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(parent) {
     setObjectName("f_detail_interventions");
     resize(920, 721);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    pnl_titre = section("pnl_titre", this, rows, 50);
+    pnl_titre->setCaptionAlignment(Qt::AlignLeft);
+    pnl_detail = section("pnl_detail", this, rows, 0);
+    pnl_btn = section("pnl_btn", this, rows, 34);
+
+    auto* stack = new QVBoxLayout(pnl_detail);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    pnl_ident = section("pnl_ident", pnl_detail, stack, 117);
+    pnl_contratsite = section("pnl_contratsite", pnl_detail, stack, 160);
+    pnl_conseiller = section("pnl_conseiller", pnl_detail, stack, 92);
+    pnl_facture = section("pnl_facture", pnl_detail, stack, 0);
+
+    lbl_ident = label("lbl_ident", "Identification", pnl_ident, {0, 0, 920, 24});
+    lbl_numident = label("lbl_numident", "numéro", pnl_ident, {14, 34, 60, 30});
+    edt_numident = number_edit("edt_numident", pnl_ident, {80, 34, 120, 30});
+    lbl_numident_erreur = label("lbl_numident_erreur", "(erreur)", pnl_ident, {80, 66, 220, 20});
+    lbl_date = label("lbl_date", "le", pnl_ident, {220, 34, 20, 30});
+    edt_dt = placed(new QDateEdit(pnl_ident), "edt_dt", {244, 34, 130, 30});
+    edt_dt->setFont(field_font());
+    lbl_hdeb = label("lbl_hdeb", "de", pnl_ident, {390, 34, 24, 30});
+    edt_hdeb = placed(new QTimeEdit(QTime(8, 0), pnl_ident), "edt_hdeb", {418, 34, 80, 30});
+    lbl_hfin = label("lbl_hfin", "à", pnl_ident, {510, 34, 16, 30});
+    edt_hfin = placed(new QTimeEdit(QTime(10, 0), pnl_ident), "edt_hfin", {530, 34, 80, 30});
+    for (auto* hour : {edt_hdeb, edt_hfin}) {
+        hour->setDisplayFormat("HH:mm");
+        hour->setFont(field_font());
+    }
+    lbl_hfin1 = label("lbl_hfin1", "type", pnl_ident, {630, 34, 40, 30});
+    mmo_type = memo("mmo_type", pnl_ident, {674, 30, 236, 80});
+
+    lbl_contratsite = label("lbl_contratsite", "Contrat/site", pnl_contratsite, {0, 0, 920, 24});
+    lbl_numcontratsite = label("lbl_numcontratsite", "numéro", pnl_contratsite, {14, 34, 60, 30});
+    edt_numcontratsite = number_edit("edt_numcontratsite", pnl_contratsite, {80, 34, 120, 30});
+    lbl_numcontratsite_erreur =
+        label("lbl_numcontratsite_erreur", "(erreur)", pnl_contratsite, {80, 66, 220, 20});
+    lbl_adresse = label("lbl_adresse", "adresse du site", pnl_contratsite, {320, 34, 120, 24});
+    mmo_adressesite = memo("mmo_adressesite", pnl_contratsite, {450, 30, 460, 40});
+    lbl_client = label("lbl_client", "client", pnl_contratsite, {320, 76, 120, 24});
+    mmo_client = memo("mmo_client", pnl_contratsite, {450, 74, 460, 36});
+    lbl_installateur = label("lbl_installateur", "installateur", pnl_contratsite, {320, 116, 120, 24});
+    mmo_installateur = memo("mmo_installateur", pnl_contratsite, {450, 114, 460, 36});
+
+    lbl_conseiller = label("lbl_conseiller", "Conseiller intervenant", pnl_conseiller, {0, 0, 920, 24});
+    edt_numconseiller = number_edit("edt_numconseiller", pnl_conseiller, {80, 34, 120, 30});
+    mmo_conseiller = memo("mmo_conseiller", pnl_conseiller, {450, 30, 460, 36});
+    lbl_numconseiller_erreur =
+        label("lbl_numconseiller_erreur", "(erreur)", pnl_conseiller, {80, 66, 340, 20});
+
+    auto* invoice = new QVBoxLayout(pnl_facture);
+    invoice->setContentsMargins(0, 0, 0, 0);
+    invoice->setSpacing(0);
+    pnl_facture_titre = section("pnl_facture_titre", pnl_facture, invoice, 29);
+    auto* invoice_parts = new QHBoxLayout;
+    invoice_parts->setSpacing(0);
+    invoice->addLayout(invoice_parts, 1);
+    pnl_facture_list = new TPanel("pnl_facture_list", pnl_facture);
+    pnl_facture_list->setFixedWidth(610);
+    pnl_facture_ajout = new TPanel("pnl_facture_ajout", pnl_facture);
+    invoice_parts->addWidget(pnl_facture_list);
+    invoice_parts->addWidget(pnl_facture_ajout, 1);
+    lbl_facture = label("lbl_facture", "Facture", pnl_facture_titre, {0, 0, 120, 29});
+    lbl_facture_erreur = label("lbl_facture_erreur", "", pnl_facture_titre, {130, 0, 400, 29});
+
+    auto* buttons = new QHBoxLayout(pnl_btn);
+    buttons->setContentsMargins(8, 2, 8, 2);
+    buttons->addStretch(1);
+    for (auto [button, name, text] : {std::tuple{&btn_retour, "btn_retour", "Retour liste"},
+                                      {&btn_valider, "btn_valider", "Valider"},
+                                      {&btn_annuler, "btn_annuler", "Annuler"}}) {
+        *button = new QPushButton(text, pnl_btn);
+        (*button)->setObjectName(name);
+        buttons->addWidget(*button);
+    }
+
+    for (auto* edit : {edt_numident, edt_numcontratsite, edt_numconseiller})
+        edit->installEventFilter(this);
+    on(pnl_detail, &TPanel::clicked, this, [this] { pnl_detailClick(); });
+    on(btn_valider, &QPushButton::clicked, this, [this] { btn_validerClick(); });
+    on(btn_annuler, &QPushButton::clicked, this, [this] { btn_annulerClick(); });
+    on(btn_retour, &QPushButton::clicked, this, [this] { btn_retourClick(); });
 }
 
-void Tf_detail_interventions::detail(const std::string&) {}
-void Tf_detail_interventions::edit(const std::string&) {}
-void Tf_detail_interventions::add() {}
-void Tf_detail_interventions::Delete(const std::string&) {}
-void Tf_detail_interventions::show_client_labels() {}
+bool Tf_detail_interventions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && (watched == edt_numcontratsite || watched == edt_numconseiller)) {
+        report_errors([&] { edt_Enter(static_cast<QLineEdit*>(watched)); });
+    } else if (event->type() == QEvent::FocusOut) {
+        report_errors([&] {
+            if (watched == edt_numident)
+                edt_numidentExit();
+            else if (watched == edt_numcontratsite)
+                edt_numcontratsiteExit();
+            else if (watched == edt_numconseiller)
+                edt_numconseillerExit();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
+    for (auto* panel : {pnl_titre, pnl_btn, pnl_detail, pnl_ident, pnl_contratsite, pnl_conseiller, pnl_facture,
+                        pnl_facture_titre, pnl_facture_list, pnl_facture_ajout})
+        ::style.panel_travail(panel);
+    for (auto* title : {lbl_ident, lbl_contratsite, lbl_conseiller, lbl_facture})
+        ::style.label_titre(title);
+    for (auto* error : {lbl_numident_erreur, lbl_numcontratsite_erreur, lbl_numconseiller_erreur, lbl_facture_erreur})
+        ::style.label_erreur(error);
+    for (auto* info : {mmo_type, mmo_adressesite, mmo_client, mmo_installateur, mmo_conseiller})
+        ::style.memo_info(info);
+    // The type is typed by the user whenever the intervention can be changed.
+    mmo_type->setReadOnly(affi);
+    mmo_type->setFocusPolicy(affi ? Qt::ClickFocus : Qt::StrongFocus);
+
+    lbl_numident_erreur->clear();
+    edt_numident->clear();
+    edt_numident->setReadOnly(affi);
+    for (auto* picker : std::initializer_list<QDateTimeEdit*>{edt_dt, edt_hdeb, edt_hfin}) {
+        picker->setCalendarPopup(picker == edt_dt);
+        picker->setReadOnly(affi);
+    }
+    edt_dt->setDisplayFormat(date_format());
+
+    lbl_numcontratsite_erreur->clear();
+    edt_numcontratsite->clear();
+    edt_numcontratsite->setReadOnly(affi);
+    for (auto* looked_up : {mmo_adressesite, mmo_client, mmo_installateur}) {
+        looked_up->clear();
+        looked_up->setReadOnly(true);
+    }
+    lbl_client->hide();
+    lbl_installateur->hide();
+
+    lbl_numconseiller_erreur->clear();
+    edt_numconseiller->clear();
+    edt_numconseiller->setReadOnly(affi);
+    mmo_conseiller->clear();
+    mmo_conseiller->setReadOnly(true);
+
+    btn_retour->setVisible(affi);
+    btn_valider->setVisible(!affi);
+    btn_annuler->setVisible(!affi);
+
+    lbl_facture_erreur->clear();
+    dock(f_facture_list, pnl_facture_list);
+    f_facture_list->Init(affi);
+    show_docked(f_facture_list);
+    f_facture_list->affi_data(modele.intervention_facture(num_interv));
+    f_facture_list->total(num_interv);
+    dock(f_facture_ajout, pnl_facture_ajout);
+
+    id_ = num_interv;
+    if (!id_.empty())
+        affi_page();
+    show_docked(this);
+}
+
+void Tf_detail_interventions::detail(const std::string& num_interv) {
+    Init(num_interv, true);
+    pnl_titre->setCaption("Détail d'une infraction");
+    edt_dt->setCalendarPopup(false);
+    btn_retour->setFocus();
+}
+
+void Tf_detail_interventions::edit(const std::string& num_interv) {
+    Init(num_interv, false);
+    pnl_titre->setCaption("Modification d'une intervention");
+    edt_numident->setReadOnly(true);
+    edt_dt->setFocus();
+}
+
+void Tf_detail_interventions::add() {
+    Init("", false);
+    pnl_titre->setCaption("Nouvelle intervention");
+    edt_dt->setDate(QDate::currentDate());
+    // A new intervention starts afresh, not from the one displayed last.
+    mmo_type->clear();
+    const int hour = QTime::currentTime().hour();
+    edt_hdeb->setTime(QTime(hour, 0));
+    edt_hfin->setTime(hour < 23 ? QTime(hour + 1, 0) : QTime(23, 59));
+    edt_numident->setFocus();
+}
+
+void Tf_detail_interventions::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        report_errors([this] { FormShow(); });
+}
+
+void Tf_detail_interventions::FormShow() {
+    edt_dt->setCalendarPopup(false);
+    lbl_adresse->show();
+    lbl_client->show();
+    lbl_installateur->show();
+}
+
+void Tf_detail_interventions::show_client_labels() {
+    lbl_client->show();
+    lbl_installateur->show();
+}
+
+void Tf_detail_interventions::affi_page() {
+    auto record = modele.intervention_num(id_);
+    if (!record->Read())
+        throw DatabaseError("L'intervention n°" + id_ +
+                            " n'existe plus : elle a sans doute été supprimée par un autre utilisateur.");
+    auto text = [&](const char* field) { return QString::fromStdString(record->Get(field)); };
+    edt_numident->setText(text("num_interv"));
+    edt_dt->setDate(QDate::fromString(text("date_interv"), date_format()));
+    edt_hdeb->setTime(QTime::fromString(text("heure_arr"), time_format()));
+    edt_hfin->setTime(QTime::fromString(text("heure_dep"), time_format()));
+    mmo_type->setPlainText(text("objet"));
+    edt_numcontratsite->setText(text("num_contrat"));
+    edt_numconseiller->setText(text("num_cons"));
+    record.reset();
+    affi_contratsite(edt_numcontratsite->text().toStdString());
+    affi_conseiller(edt_numconseiller->text().toStdString());
+}
+
+void Tf_detail_interventions::affi_contratsite(const std::string& num) {
+    mmo_adressesite->clear();
+    mmo_client->clear();
+    mmo_installateur->clear();
+    auto shown = [](const std::string& found, const char* unknown) {
+        return found.empty() ? QString(unknown) : QString::fromStdString(found);
+    };
+    mmo_adressesite->setPlainText(shown(modele.intervention_adsite(num), "Adresse non identifiée."));
+    mmo_client->setPlainText(shown(modele.intervention_cl(num), "Client inconnu."));
+    mmo_installateur->setPlainText(shown(modele.intervention_installateur(num), "Installateur inconnu."));
+}
+
+void Tf_detail_interventions::affi_conseiller(const std::string& num) {
+    mmo_conseiller->clear();
+    auto found = modele.intervention_consinterv(num);
+    mmo_conseiller->setPlainText(found.empty() ? QString("Conseiller inconnu.") : QString::fromStdString(found));
+}
+
+bool Tf_detail_interventions::affi_erreur_saisie(const QString& erreur, QLabel* lbl, QWidget* edt) {
+    lbl->setText(erreur);
+    if (erreur.isEmpty())
+        return true;
+    edt->setFocus();
+    return false;
+}
+
+void Tf_detail_interventions::edt_Enter(QLineEdit* edit) { oldvaleur_ = edit->text(); }
+
+void Tf_detail_interventions::edt_numidentExit() { trimmed_back(edt_numident); }
+
+void Tf_detail_interventions::edt_numcontratsiteExit() {
+    auto num = trimmed_back(edt_numcontratsite);
+    if (QString::fromStdString(num) != oldvaleur_)
+        affi_contratsite(num);
+}
+
+void Tf_detail_interventions::edt_numconseillerExit() {
+    auto num = trimmed_back(edt_numconseiller);
+    if (QString::fromStdString(num) != oldvaleur_)
+        affi_conseiller(num);
+}
+
+bool Tf_detail_interventions::check_entry() {
+    bool valide = true;
+    const auto& lines = f_facture_list->flux();
+    if (!lines || lines->Count() == 0) {
+        lbl_facture_erreur->setText("La facture doit être renseignée.");
+        valide = false;
+    } else {
+        lbl_facture_erreur->clear();
+    }
+
+    QString erreur;
+    if (edt_numcontratsite->text().isEmpty())
+        erreur = "Le numéro contrat doit être rempli.";
+    else if (modele.intervention_adsite(edt_numcontratsite->text().toStdString()).empty())
+        erreur = "numéro de contrat inexistant.";
+    valide = affi_erreur_saisie(erreur, lbl_numcontratsite_erreur, edt_numcontratsite) && valide;
+
+    erreur.clear();
+    if (edt_numconseiller->text().isEmpty())
+        erreur = "Le numéro conseiller doit être rempli.";
+    else if (modele.intervention_consinterv(edt_numconseiller->text().toStdString()).empty())
+        erreur = "Aucun conseiller ne porte ce numéro.";
+    valide = affi_erreur_saisie(erreur, lbl_numconseiller_erreur, edt_numconseiller) && valide;
+
+    if (id_.empty()) {
+        erreur.clear();
+        if (edt_numident->text().isEmpty())
+            erreur = "Le numéro doit être rempli.";
+        else if (!modele.intervention_liste_num(edt_numident->text().toStdString())->EndOf())
+            erreur = "Le numéro existe déjà";
+        valide = affi_erreur_saisie(erreur, lbl_numident_erreur, edt_numident) && valide;
+    }
+
+    // An arrival after the departure, or a date to come, is no intervention that took place.
+    if (edt_hdeb->time() > edt_hfin->time() || edt_dt->date() > QDate::currentDate())
+        valide = false;
+    return valide;
+}
+
+std::vector<std::string> Tf_detail_interventions::values(const std::string& num_interv) const {
+    return {num_interv,
+            edt_numcontratsite->text().toStdString(),
+            edt_numconseiller->text().toStdString(),
+            edt_dt->date().toString(date_format()).toStdString(),
+            edt_hdeb->time().toString(time_format()).toStdString(),
+            edt_hfin->time().toString(time_format()).toStdString(),
+            mmo_type->toPlainText().toStdString()};
+}
+
+void Tf_detail_interventions::save() {
+    const std::string num = edt_numident->text().toStdString();
+    {
+        TransactionScope transaction(modele);
+        if (id_.empty()) {
+            auto v = values(num);
+            modele.intervention_insert(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+        } else {
+            auto v = values(id_);
+            modele.intervention_update(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+            modele.intervention_facture_delete(num);
+        }
+        // Every line of the invoice, whichever page the list shows.
+        auto& lines = *f_facture_list->flux();
+        lines.Top();
+        while (auto line = lines.Read())
+            modele.intervention_facture_insert(num, line->ObtenirValeur("code"), line->ObtenirValeur("qté"));
+        transaction.commit();
+    }
+    if (id_.empty())
+        f_list_interventions->line_add(*modele.intervention_liste_num(num));
+    else
+        f_list_interventions->line_edit(*modele.intervention_liste_num(id_));
+    hide();
+}
+
+void Tf_detail_interventions::warn_after_save() {
+    if (edt_numident->text().isEmpty())
+        messages().ShowMessage("Veuilez saisir un numéro d'intervention !");
+    if (edt_hdeb->time() > edt_hfin->time())
+        messages().ShowMessage("Heure impossible !");
+    if (edt_dt->date() > QDate::currentDate())
+        messages().ShowMessage("Date impossible !");
+    if (edt_numcontratsite->text().isEmpty())
+        messages().ShowMessage("Veuilez saisir un numéro de contrat !");
+    if (edt_numconseiller->text().isEmpty())
+        messages().ShowMessage("Veuilez saisir un numéro de conseiller !");
+}
+
+void Tf_detail_interventions::btn_validerClick() {
+    if (check_entry())
+        save();
+    else
+        messages().MessageDlg("Erreur enregistrement Intervention",
+                              "La saisie est incorrecte.\rVeuillez corriger la saisie, et validez à nouveau.",
+                              QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+    warn_after_save();
+}
+
+void Tf_detail_interventions::btn_annulerClick() { hide(); }
+
+void Tf_detail_interventions::btn_retourClick() {
+    lbl_client->hide();
+    lbl_installateur->hide();
+    hide();
+}
+
+void Tf_detail_interventions::Delete(const std::string& num_interv) {
+    auto answer = messages().MessageDlg("Demande de confirmation",
+                                        "Confirmez-vous la suppression de l'intervention n°" +
+                                            QString::fromStdString(num_interv),
+                                        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    {
+        TransactionScope transaction(modele);
+        modele.intervention_facture_delete(num_interv);
+        modele.intervention_delete(num_interv);
+        transaction.commit();
+    }
+    f_list_interventions->line_delete();
+}

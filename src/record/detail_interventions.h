@@ -4,18 +4,106 @@
 
 #include <QWidget>
 
-// The screen of one intervention: read-only display, modification, creation, and deletion.
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimeEdit;
+class TPanel;
+
+// The screen of one intervention, in three modes: read-only display (detail), modification (edit) and
+// creation (add); and the deletion of an intervention after a confirmation (Delete), without showing it.
+// "Valider" checks the entry field by field and saves the intervention with its invoice lines, all or
+// nothing.
 class Tf_detail_interventions : public QWidget, public TInterventionForm {
     Q_OBJECT
 
 public:
     explicit Tf_detail_interventions(QWidget* parent = nullptr);
 
+    void Init(const std::string& num_interv, bool affi);
     void detail(const std::string& num_interv) override;
     void edit(const std::string& num_interv) override;
     void add() override;
     void Delete(const std::string& num_interv) override;
     void show_client_labels() override;
+
+    void affi_page();
+    void affi_contratsite(const std::string& num);
+    void affi_conseiller(const std::string& num);
+    bool affi_erreur_saisie(const QString& erreur, QLabel* lbl, QWidget* edt);
+
+    void FormShow();
+    void edt_Enter(QLineEdit* edit);
+    void edt_numidentExit();
+    void edt_numcontratsiteExit();
+    void edt_numconseillerExit();
+    void pnl_detailClick() {}
+    void lbl_factureClick() {}
+    void btn_validerClick();
+    void btn_annulerClick();
+    void btn_retourClick();
+
+    // The number the form was last set up on; empty for a new intervention.
+    const std::string& id() const { return id_; }
+
+    TPanel* pnl_titre;
+    TPanel* pnl_btn;
+    TPanel* pnl_detail;
+    TPanel* pnl_ident;
+    TPanel* pnl_contratsite;
+    TPanel* pnl_conseiller;
+    TPanel* pnl_facture;
+    TPanel* pnl_facture_titre;
+    TPanel* pnl_facture_list;
+    TPanel* pnl_facture_ajout;
+    QLabel* lbl_ident;
+    QLabel* lbl_numident;
+    QLineEdit* edt_numident;
+    QLabel* lbl_numident_erreur;
+    QLabel* lbl_date;
+    QDateEdit* edt_dt;
+    QLabel* lbl_hdeb;
+    QTimeEdit* edt_hdeb;
+    QLabel* lbl_hfin;
+    QTimeEdit* edt_hfin;
+    QLabel* lbl_hfin1;
+    QPlainTextEdit* mmo_type;
+    QLabel* lbl_contratsite;
+    QLabel* lbl_numcontratsite;
+    QLineEdit* edt_numcontratsite;
+    QLabel* lbl_numcontratsite_erreur;
+    QLabel* lbl_adresse;
+    QPlainTextEdit* mmo_adressesite;
+    QLabel* lbl_client;
+    QPlainTextEdit* mmo_client;
+    QLabel* lbl_installateur;
+    QPlainTextEdit* mmo_installateur;
+    QLabel* lbl_conseiller;
+    QLineEdit* edt_numconseiller;
+    QPlainTextEdit* mmo_conseiller;
+    QLabel* lbl_numconseiller_erreur;
+    QLabel* lbl_facture;
+    QLabel* lbl_facture_erreur;
+    QPushButton* btn_retour;
+    QPushButton* btn_valider;
+    QPushButton* btn_annuler;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The checks of "Valider"; true when the entry may be saved.
+    bool check_entry();
+    // Writes the intervention and its invoice lines in one transaction, then patches the intervention list.
+    void save();
+    void warn_after_save();
+    std::vector<std::string> values(const std::string& num_interv) const;
+
+    std::string id_;
+    QString oldvaleur_;
 };
 
 extern Tf_detail_interventions* f_detail_interventions;

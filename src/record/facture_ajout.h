@@ -1,13 +1,87 @@
 #pragma once
 
-#include <QWidget>
+#include "load_dataset.h"
 
-// The entry of one service line of the invoice.
+#include <QComboBox>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TPanel;
+
+// A pick-only list that tells when its drop-down closes, whether or not an item was chosen. The news comes
+// once the event that closed it is over: a click or Enter in the drop-down closes it before the item
+// becomes the current one.
+class TPickComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit TPickComboBox(const QString& name, QWidget* parent = nullptr);
+
+    void showPopup() override;
+    void hidePopup() override;
+
+signals:
+    void closeUp();
+
+private:
+    // Qt also closes the drop-down when the list is hidden or disabled, open or not: only a drop-down that
+    // was open has something to tell.
+    bool open_ = false;
+};
+
+// The entry of one service line of the invoice: a service picked from the catalogue by its code or its
+// label, with its quantity, is added to the invoice list; the quantity of a line can be changed; the
+// selected line can be removed.
 class Tf_facture_ajout : public QWidget {
     Q_OBJECT
 
 public:
     explicit Tf_facture_ajout(QWidget* parent = nullptr);
+
+    void Init();
+    void add();
+    void modif();
+    // Removes the selected line of the invoice list.
+    void Delete();
+    void cbo_prest_codeCloseUp();
+    void cbo_prest_typeCloseUp();
+    // cle: the catalogue column that the text of the list that closed is looked up in.
+    void add_prest_to_facture(const std::string& cle, QComboBox* cbo);
+    // Confirms the new quantity of the line being changed.
+    void btn_prest_validerClick();
+    // Leaves the entry without changing the invoice.
+    void btn_prest_annulerClick();
+
+    TPanel* pnl_titre;
+    TPanel* pnl_detail;
+    QLabel* lbl_prest_code;
+    TPickComboBox* cbo_prest_code;
+    QLabel* lbl_prest_type;
+    TPickComboBox* cbo_prest_type;
+    QLabel* lbl_prest_qte;
+    QLineEdit* mskedt_prest_qte;
+    QPushButton* btn_prest_valider;
+    QPushButton* btn_prest_annuler;
+
+private:
+    // Init, with the invoice list's line buttons back when the catalogue cannot be loaded.
+    void prepare();
+    // Fills both lists from the catalogue, without what the invoice already holds.
+    void fill_lists();
+    // The quantity typed, in hundredths; a message and nullopt when it is not one.
+    std::optional<long long> quantite_saisie();
+    // Back to the invoice list: its line buttons again, this form hidden.
+    void close_entry();
+
+    // The line whose quantity is being changed; none while adding.
+    TRow ligne_modifiee_;
 };
 
 extern Tf_facture_ajout* f_facture_ajout;
+// The service catalogue, loaded anew each time the form is prepared.
+extern std::shared_ptr<TLoadDataSet> flux_prest;

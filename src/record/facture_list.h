@@ -2,12 +2,35 @@
 
 #include "liste.h"
 
-// The invoice lines of the intervention open in the detail form, with the invoice total.
+#include <string>
+
+class QLabel;
+
+// The invoice lines of the intervention open in the detail form, with the invoice total. The lines held
+// here are the working copy of the invoice: the entry form adds, changes and removes them, and only saving
+// the intervention writes them back.
 class Tf_facture_list : public Tf_liste {
     Q_OBJECT
 
 public:
     explicit Tf_facture_list(QWidget* parent = nullptr);
+
+    // affi: the intervention is only being read (no line buttons).
+    void Init(bool affi);
+    // The total that the server holds for the intervention.
+    void total(const std::string& num_interv);
+    // The total of the lines in memory.
+    void affi_total();
+    void btn_line_addClick();
+    void btn_line_editClick();
+    void btn_line_deleteClick();
+
+    QLabel* lbl_titre;
+    QLabel* lbl_facture_total;
 };
 
 extern Tf_facture_list* f_facture_list;
+
+// An amount as the invoice writes it: fixed notation, exactly two decimals, the regional decimal separator,
+// no thousands separator ("125,50").
+std::string montant_texte(double montant);

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -107,4 +108,15 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
 void TStringGrid::setRow(int row) {
     if (row >= 1 && row < RowCount())
         setCurrentCell(row - 1, std::max(currentColumn(), 0));
+}
+
+void make_upper_case(QLineEdit* edit) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
+    });
 }

@@ -31,6 +31,9 @@ private:
     Qt::Alignment alignment_ = Qt::AlignCenter;
 };
 
+// Letters typed into the edit come out in capitals.
+void make_upper_case(class QLineEdit* edit);
+
 // The platform's string grid: row 0 is the title row (shown as the header), data rows are 1 and up.
 // Row counts include the title row, as the list screens count them.
 class TStringGrid : public QTableWidget {

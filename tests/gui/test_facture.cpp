@@ -1,0 +1,387 @@
+#include "admin_connection.h"
+#include "controls.h"
+#include "docking.h"
+#include "facture_ajout.h"
+#include "facture_list.h"
+#include "gui_fixture.h"
+#include "modele.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <algorithm>
+
+namespace {
+
+// An intervention of its own, with no invoice line until a test writes some.
+const std::string essai = "T-FACTURE";
+const std::string base = "tolvan512k_IHM_Projet";
+
+QStringList items(const QComboBox* cbo) {
+    QStringList texts;
+    for (int i = 0; i < cbo->count(); ++i)
+        texts << cbo->itemText(i);
+    return texts;
+}
+
+// The cells of one grid row, as the user reads them.
+QStringList cells(int row) {
+    QStringList texts;
+    for (int c = 0; c < f_facture_list->sg_liste->ColCount(); ++c)
+        texts << f_facture_list->sg_liste->Cells(c, row);
+    return texts;
+}
+
+QString total() {
+    return f_facture_list->lbl_facture_total->text();
+}
+
+int line_count() {
+    return f_facture_list->flux()->Count();
+}
+
+// Opens a list's drop-down and chooses an item, as a click in the drop-down does.
+void pick(TPickComboBox* cbo, const QString& text) {
+    const int index = cbo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text + " is not offered"));
+    cbo->showPopup();
+    QVERIFY(cbo->view()->isVisible());
+    cbo->view()->setCurrentIndex(cbo->model()->index(index, 0));
+    QTest::keyClick(cbo->view(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+void close_without_choice(TPickComboBox* cbo) {
+    cbo->showPopup();
+    QVERIFY(cbo->view()->isVisible());
+    QTest::keyClick(cbo->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+}
+
+TPickComboBox* list_named(const QString& cle) {
+    return cle == "code" ? f_facture_ajout->cbo_prest_code : f_facture_ajout->cbo_prest_type;
+}
+
+std::string ascii_upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+} // namespace
+
+class TestFacture : public QObject {
+    Q_OBJECT
+
+    // Stands in for the invoice section of the detail form, which docks the two forms the same way.
+    std::unique_ptr<QWidget> host;
+
+    // What the detail form does for the invoice when it opens an intervention.
+    void open_invoice(const std::string& num, bool affi = false) {
+        f_facture_list->Init(affi);
+        show_docked(f_facture_list);
+        f_facture_list->affi_data(modele.intervention_facture(num));
+        f_facture_list->total(num);
+    }
+
+    void remove_test_intervention() {
+        AdminConnection admin;
+        admin.run("DELETE FROM " + base + ".ligne_facture WHERE num_interv = '" + essai + "'");
+        admin.run("DELETE FROM " + base + ".intervention WHERE num_interv = '" + essai + "'");
+    }
+
+private slots:
+    void initTestCase() {
+        REQUIRE_TEST_SERVER();
+        start_application();
+        remove_test_intervention();
+        AdminConnection().run(
+            "INSERT INTO " + base +
+            ".intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, "
+            "num_cons) VALUES ('" +
+            essai + "', '2015-06-01', '09:00:00', '10:00:00', 'Essai de facture', 'CT0001', 'CONS03')");
+        host = std::make_unique<QWidget>();
+        auto* pnl_facture_list = new TPanel("pnl_facture_list", host.get());
+        auto* pnl_facture_ajout = new TPanel("pnl_facture_ajout", host.get());
+        pnl_facture_list->setFixedWidth(610);
+        auto* layout = new QHBoxLayout(host.get());
+        layout->addWidget(pnl_facture_list);
+        layout->addWidget(pnl_facture_ajout, 1);
+        dock(f_facture_list, pnl_facture_list);
+        dock(f_facture_ajout, pnl_facture_ajout);
+        host->resize(940, 300);
+        host->show();
+    }
+
+    void cleanupTestCase() {
+        if (!qEnvironmentVariableIsEmpty("GESTINTERV_TEST_SOCKET")) remove_test_intervention();
+    }
+
+    void init() {
+        recorder().clear();
+        f_facture_ajout->mskedt_prest_qte->clear();
+    }
+
+    void init_sets_the_mode_data() {
+        QTest::addColumn<bool>("affi");
+        QTest::newRow("read-only") << true;
+        QTest::newRow("modifiable") << false;
+    }
+    void init_sets_the_mode() {
+        QFETCH(bool, affi);
+        f_facture_ajout->show();
+        open_invoice("1002", affi);
+        QCOMPARE(f_facture_list->pnl_btn_ligne->isVisible(), !affi);
+        QVERIFY(!f_facture_list->btn_line_detail->isVisible());
+        QVERIFY(!f_facture_list->pnl_btn_page->isVisible());
+        QVERIFY(!f_facture_ajout->isVisible());
+        QCOMPARE(f_facture_list->lbl_titre->text(), QString("Prestations effectuées :"));
+        QCOMPARE(cells(0), QStringList({"code", "désignation", "tarif", "qté", "type", "montant"}));
+        QCOMPARE(cells(1), QStringList({"MO03", "Main-d'œuvre apprenti", "35", "2,5", "h", "87,5"}));
+    }
+
+    // Both totals are written alike, whether the server or the lines in memory give them.
+    void totals_data() {
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("invoice with lines") << "1002"
+                                            << "  472,50 €";
+        QTest::newRow("no line") << QString::fromStdString(essai) << "  0,00 €";
+        QTest::newRow("unknown intervention") << "INCONNUE"
+                                              << "  0,00 €";
+    }
+    void totals() {
+        QFETCH(QString, num);
+        QFETCH(QString, expected);
+        open_invoice(num.toStdString());
+        QCOMPARE(total(), expected);
+        f_facture_list->affi_total();
+        QCOMPARE(total(), expected);
+    }
+
+    void what_the_invoice_holds_is_not_offered() {
+        // More lines than one page shows, one code and one label written in other (ASCII) letter cases.
+        auto catalogue = modele.intervention_prestation_tous();
+        auto codes = catalogue->Column("code");
+        auto labels = catalogue->Column("type");
+        QVERIFY(codes.size() > 22);
+        open_invoice(essai);
+        for (std::size_t i = 0; i < 21; ++i) {
+            auto code = i == 0 ? QString::fromStdString(codes[i]).toLower().toStdString() : codes[i];
+            auto label = i == 20 ? ascii_upper(labels[i]) : labels[i];
+            f_facture_list->line_add(std::vector<std::string>{"code", code, "désignation", label});
+        }
+        QCOMPARE(f_facture_list->page(), 2);
+        QStringList expected_codes, expected_labels;
+        for (std::size_t i = 21; i < codes.size(); ++i) {
+            expected_codes << QString::fromStdString(codes[i]);
+            expected_labels << QString::fromStdString(labels[i]);
+        }
+        std::sort(expected_codes.begin(), expected_codes.end());
+        std::sort(expected_labels.begin(), expected_labels.end());
+
+        f_facture_list->btn_line_add->click();
+        QVERIFY(f_facture_ajout->isVisible());
+        QVERIFY(!f_facture_list->pnl_btn_ligne->isVisible());
+        QCOMPARE(f_facture_ajout->pnl_titre->Caption(), QString("Ajout d'une prestation"));
+        QCOMPARE(items(f_facture_ajout->cbo_prest_code), expected_codes);
+        QCOMPARE(items(f_facture_ajout->cbo_prest_type), expected_labels);
+        f_facture_ajout->btn_prest_annuler->click();
+        QVERIFY(!f_facture_ajout->isVisible());
+        QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
+    }
+
+    void picking_a_service_adds_its_line_data() {
+        QTest::addColumn<QString>("cle");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("qte");
+        QTest::addColumn<QStringList>("line");
+        QTest::addColumn<QString>("expected_total");
+        // Intervention 1001 holds 149,90 €.
+        QTest::newRow("code, no quantity: one")
+            << "code"
+            << "MO01"
+            << "" << QStringList({"MO01", "Main-d'œuvre technicien", "58", "1", "", "58,00"}) << "  207,90 €";
+        QTest::newRow("label, decimal quantity")
+            << "type"
+            << "Main-d'œuvre apprenti"
+            << "2,5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35", "2,5", "", "87,50"})
+            << "  237,40 €";
+        QTest::newRow("half a cent rounds up")
+            << "code"
+            << "PIE01"
+            << "1,25" << QStringList({"PIE01", "Thermocouple", "28,5", "1,25", "", "35,63"}) << "  185,53 €";
+        QTest::newRow("blanks around the quantity")
+            << "type"
+            << "Frais kilométriques"
+            << " 48 " << QStringList({"DPL02", "Frais kilométriques", "0,65", "48", "", "31,20"})
+            << "  181,10 €";
+    }
+    void picking_a_service_adds_its_line() {
+        QFETCH(QString, cle);
+        QFETCH(QString, choice);
+        QFETCH(QString, qte);
+        QFETCH(QStringList, line);
+        QFETCH(QString, expected_total);
+        open_invoice("1001");
+        f_facture_list->btn_line_add->click();
+        f_facture_ajout->mskedt_prest_qte->setText(qte);
+        pick(list_named(cle), choice);
+        QCOMPARE(line_count(), 3);
+        const int row = f_facture_list->sg_liste->Row();
+        QCOMPARE(row, 3);
+        QCOMPARE(cells(row), line);
+        QCOMPARE(total(), expected_total);
+        QVERIFY(!f_facture_ajout->isVisible());
+        QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
+        QVERIFY(recorder().shown.isEmpty());
+    }
+
+    void closing_a_list_without_a_choice_adds_nothing_data() {
+        QTest::addColumn<QString>("cle");
+        QTest::newRow("codes") << "code";
+        QTest::newRow("labels") << "type";
+    }
+    void closing_a_list_without_a_choice_adds_nothing() {
+        QFETCH(QString, cle);
+        open_invoice("1001");
+        f_facture_list->btn_line_add->click();
+        close_without_choice(list_named(cle));
+        QCOMPARE(line_count(), 2);
+        QCOMPARE(total(), QString("  149,90 €"));
+        QVERIFY(!f_facture_ajout->isVisible());
+        QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
+    }
+
+    void a_bad_quantity_is_refused_data() {
+        QTest::addColumn<QString>("qte");
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-1";
+        QTest::newRow("full stop under French settings") << "1.5";
+        QTest::newRow("two separators") << "1,2,3";
+        QTest::newRow("three decimals") << "1,255";
+        QTest::newRow("exponent") << "1e2";
+    }
+    void a_bad_quantity_is_refused() {
+        QFETCH(QString, qte);
+        open_invoice("1001");
+        f_facture_list->btn_line_add->click();
+        f_facture_ajout->mskedt_prest_qte->setText(qte);
+        pick(f_facture_ajout->cbo_prest_code, "MO01");
+        QCOMPARE(line_count(), 2);
+        QCOMPARE(recorder().shown.size(), 1);
+        QVERIFY2(recorder().shown[0].contains("« " + qte + " »"), qPrintable(recorder().shown[0]));
+        // Still open: a good quantity and the same service again.
+        QVERIFY(f_facture_ajout->isVisible());
+        QVERIFY(!f_facture_list->pnl_btn_ligne->isVisible());
+        f_facture_ajout->mskedt_prest_qte->setText("2");
+        pick(f_facture_ajout->cbo_prest_code, "MO01");
+        QCOMPARE(line_count(), 3);
+        QCOMPARE(cells(3)[5], QString("116,00"));
+        QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
+    }
+
+    void changing_a_line_changes_its_quantity() {
+        open_invoice("1002");
+        f_facture_list->sg_liste->setRow(1); // MO03, 2,5 h at 35
+        f_facture_list->btn_line_edit->click();
+        QVERIFY(f_facture_ajout->isVisible());
+        QVERIFY(!f_facture_list->pnl_btn_ligne->isVisible());
+        QCOMPARE(f_facture_ajout->pnl_titre->Caption(), QString("Modification d'une prestation"));
+        QVERIFY(!f_facture_ajout->cbo_prest_code->isEnabled());
+        QVERIFY(!f_facture_ajout->cbo_prest_type->isEnabled());
+        QCOMPARE(f_facture_ajout->mskedt_prest_qte->text(), QString("2,5"));
+
+        f_facture_ajout->mskedt_prest_qte->setText("x");
+        QTest::keyClick(f_facture_ajout->mskedt_prest_qte, Qt::Key_Return);
+        QCOMPARE(recorder().shown.size(), 1);
+        QVERIFY(f_facture_ajout->isVisible());
+        QCOMPARE(cells(1)[3], QString("2,5"));
+
+        f_facture_ajout->mskedt_prest_qte->setText("3");
+        QTest::keyClick(f_facture_ajout->mskedt_prest_qte, Qt::Key_Return);
+        QCOMPARE(cells(1), QStringList({"MO03", "Main-d'œuvre apprenti", "35", "3", "h", "105,00"}));
+        QCOMPARE(line_count(), 4);
+        QCOMPARE(total(), QString("  490,00 €"));
+        QCOMPARE(f_facture_list->sg_liste->Row(), 1);
+        QVERIFY(!f_facture_ajout->isVisible());
+        QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
+
+        // Abandoned: nothing changes, the buttons come back.
+        f_facture_list->btn_line_edit->click();
+        f_facture_ajout->mskedt_prest_qte->setText("9");
+        f_facture_ajout->btn_prest_annuler->click();
+        QCOMPARE(cells(1)[3], QString("3"));
+        QCOMPARE(total(), QString("  490,00 €"));
+        QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
+    }
+
+    void removing_the_last_line_leaves_a_zero_total() {
+        open_invoice(essai);
+        f_facture_list->btn_line_add->click();
+        pick(f_facture_ajout->cbo_prest_code, "DEP01");
+        QCOMPARE(total(), QString("  95,00 €"));
+        f_facture_list->btn_line_delete->click();
+        QCOMPARE(line_count(), 0);
+        QCOMPARE(total(), QString("  0,00 €"));
+        QVERIFY(!f_facture_list->btn_line_delete->isEnabled());
+    }
+
+    void the_buttons_come_back_when_the_catalogue_cannot_be_loaded() {
+        open_invoice("1001");
+        modele.close();
+        f_facture_list->btn_line_add->click();
+        modele.open();
+        QCOMPARE(recorder().shown, QStringList("Pas de connexion au serveur de base de données."));
+        QVERIFY(!f_facture_ajout->isVisible());
+        QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
+    }
+
+    // Once the lines are written as saving writes them, the intervention opens on the same invoice.
+    void a_saved_invoice_reopens_as_it_was_in_memory() {
+        open_invoice(essai);
+        const struct {
+            const char* code;
+            const char* qte;
+        } picks[] = {{"PIE01", "1,25"}, {"MO03", "2,5"}, {"DPL02", ""}, {"PIE09", "3"}};
+        for (const auto& p : picks) {
+            f_facture_list->btn_line_add->click();
+            f_facture_ajout->mskedt_prest_qte->setText(p.qte);
+            pick(f_facture_ajout->cbo_prest_code, p.code);
+        }
+        f_facture_list->sg_liste->setRow(3);
+        f_facture_list->btn_line_edit->click();
+        f_facture_ajout->mskedt_prest_qte->setText("48");
+        f_facture_ajout->btn_prest_valider->click();
+        QCOMPARE(line_count(), 4);
+        const QString in_memory = total();
+        QCOMPARE(in_memory, QString("  174,73 €")); // 35,63 + 87,50 + 31,20 + 20,40
+        std::vector<QStringList> lines;
+        for (int r = 1; r <= 4; ++r)
+            lines.push_back(cells(r));
+
+        auto& flux = *f_facture_list->flux();
+        flux.Top();
+        while (auto line = flux.Read())
+            modele.intervention_facture_insert(essai, line->ObtenirValeur("code"),
+                                               line->ObtenirValeur("qté"));
+
+        open_invoice(essai);
+        QCOMPARE(total(), in_memory);
+        QCOMPARE(line_count(), 4);
+        for (int r = 1; r <= 4; ++r) {
+            const auto reopened = cells(r);
+            for (int c : {0, 1, 2, 3})
+                QCOMPARE(reopened[c], lines[r - 1][c]);
+            QCOMPARE(Conversion(reopened[5].toStdString()), Conversion(lines[r - 1][5].toStdString()));
+        }
+        AdminConnection().run("DELETE FROM " + base + ".ligne_facture WHERE num_interv = '" + essai + "'");
+    }
+};
+
+GESTINTERV_GUI_TEST_MAIN(TestFacture)
+#include "test_facture.moc"
