@@ -22,9 +22,9 @@ std::shared_ptr<TLoadDataSet> interventions(int count) {
         records.push_back({"I" + std::to_string(i), "12/03/2015", "CT" + std::to_string(i % 20000), "Lyon",
                            "CL" + std::to_string(i % 15000), "Client " + std::to_string(i % 15000),
                            "CS" + std::to_string(i % 200), "Conseiller " + std::to_string(i % 200)});
-    MemoryDataSet source({"num_interv", "date_interv", "num_contrat", "ville", "num_cl", "nom_cl", "num_cons",
-                          "nom_cons"},
-                         std::move(records));
+    MemoryDataSet source(
+        {"num_interv", "date_interv", "num_contrat", "ville", "num_cl", "nom_cl", "num_cons", "nom_cons"},
+        std::move(records));
     auto dataset = std::make_shared<TLoadDataSet>();
     dataset->LoadDataSet(source);
     return dataset;
@@ -37,7 +37,8 @@ double median_page_draw(Tf_liste& list, int count) {
     auto timed = [&](void (Tf_liste::*click)()) {
         auto start = std::chrono::steady_clock::now();
         (list.*click)();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     };
     for (int k = 0; k < 1000; ++k)
         timed(list.page() < list.pages() ? &Tf_liste::btn_page_nextClick : &Tf_liste::btn_page_firstClick);

@@ -33,7 +33,9 @@ CREATE PROCEDURE remplir(IN n INT, OUT r TEXT) BEGIN
 END
 )sql";
 
-std::size_t heap_in_use() { return mallinfo2().uordblks; }
+std::size_t heap_in_use() {
+    return mallinfo2().uordblks;
+}
 
 template <class F> double seconds(F&& f) {
     auto start = std::chrono::steady_clock::now();
@@ -56,8 +58,8 @@ int main() {
         admin.run(std::string("CREATE DATABASE ") + database + " CHARACTER SET utf8mb4");
         admin.run(std::string("USE ") + database);
         admin.run(fixture);
-        admin.run(std::string("GRANT EXECUTE, CREATE TEMPORARY TABLES ON ") + database + ".* TO '" + settings.user +
-                  "'@'127.0.0.1'");
+        admin.run(std::string("GRANT EXECUTE, CREATE TEMPORARY TABLES ON ") + database + ".* TO '" +
+                  settings.user + "'@'127.0.0.1'");
     }
     TMySQL connector;
     connector.bd_open(settings.host, settings.port, database, settings.user, settings.password.value_or(""),
@@ -99,10 +101,10 @@ int main() {
     }
     const double raw = median(raw_times), loaded = median(dataset_times);
     std::printf("table of %d rows x 8 columns, median of %d runs\n", rows, runs);
-    std::printf("  client library (store_result + texts): %8.1f ms, %7.1f MiB held by store_result\n", raw * 1e3,
-                raw_memory / 1048576.0);
-    std::printf("  loaded dataset:                        %8.1f ms, %7.1f MiB held by the dataset\n", loaded * 1e3,
-                dataset_memory / 1048576.0);
+    std::printf("  client library (store_result + texts): %8.1f ms, %7.1f MiB held by store_result\n",
+                raw * 1e3, raw_memory / 1048576.0);
+    std::printf("  loaded dataset:                        %8.1f ms, %7.1f MiB held by the dataset\n",
+                loaded * 1e3, dataset_memory / 1048576.0);
     std::printf("  time ratio   %.2f (target <= 1.30)\n", loaded / raw);
     std::printf("  memory ratio %.2f (target <= 2.00)\n", double(dataset_memory) / raw_memory);
     AdminConnection().run(std::string("DROP DATABASE ") + database);

@@ -2,8 +2,8 @@
 // the application object, the six forms, the main window shown (which connects). Prints the median of
 // several starts in one process, the first one apart (it loads fonts and plug-ins).
 
-#include "error_report.h"
 #include "detail_interventions.h"
+#include "error_report.h"
 #include "facture_ajout.h"
 #include "facture_list.h"
 #include "forms.h"
@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     std::vector<double> times;
     for (int run = 0; run < 6; ++run) {
-        if (run > 0)
-            since_start.restart();
+        if (run > 0) since_start.restart();
         create_forms();
         f_gabarit->show();
         if (!QTest::qWaitForWindowExposed(f_gabarit) || !modele.connected()) {
@@ -33,8 +32,9 @@ int main(int argc, char** argv) {
         times.push_back(since_start.nsecsElapsed() / 1e6);
         f_gabarit->item_quitterClick();
         // At start-up no form is docked in another: each is deleted on its own.
-        for (QWidget* form : std::initializer_list<QWidget*>{f_gabarit, f_select_contrat, f_list_interventions,
-                                                             f_detail_interventions, f_facture_list, f_facture_ajout})
+        for (QWidget* form :
+             std::initializer_list<QWidget*>{f_gabarit, f_select_contrat, f_list_interventions,
+                                             f_detail_interventions, f_facture_list, f_facture_ajout})
             delete form;
     }
     std::vector<double> warm(times.begin() + 1, times.end());

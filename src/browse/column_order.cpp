@@ -25,13 +25,11 @@ void sort_rows_by_position(TLoadDataSet& dataset, int position, bool descending)
     bool all_dates = true, all_numbers = true;
     for (const auto& row : rows) {
         auto text = value_at(*row, position);
-        if (text.empty())
-            continue;
+        if (text.empty()) continue;
         double number;
         all_numbers = all_numbers && read_number(text, number);
         all_dates = all_dates && QDate::fromString(QString::fromUtf8(text), date_format).isValid();
-        if (!all_numbers && !all_dates)
-            break;
+        if (!all_numbers && !all_dates) break;
     }
 
     if (all_dates || all_numbers) {

@@ -27,7 +27,7 @@ Tf_list_interventions::Tf_list_interventions(QWidget* parent) : Tf_liste("f_list
     const struct {
         const char* title;
         int width;
-    } columns[] = {{"  n°", 55}, {"le", 120},  {" ", 40},      {"contrat", 110},
+    } columns[] = {{"  n°", 55}, {"le", 120},     {" ", 40}, {"contrat", 110},
                    {" ", 40},    {"client", 210}, {" ", 40}, {"intervenant", 210}};
     for (int c = 0; c < 8; ++c)
         sg_liste->setColumn(c, columns[c].title, columns[c].width);
@@ -52,44 +52,39 @@ void Tf_list_interventions::Init() {
 
 void Tf_list_interventions::showEvent(QShowEvent* event) {
     Tf_liste::showEvent(event);
-    if (!event->spontaneous())
-        report_errors([this] { FormShow(); });
+    if (!event->spontaneous()) report_errors([this] { FormShow(); });
 }
 
-void Tf_list_interventions::FormShow() { se_liste->setValue(nblignesparpage); }
+void Tf_list_interventions::FormShow() {
+    se_liste->setValue(nblignesparpage);
+}
 
 void Tf_list_interventions::se_listeChange() {
-    if (se_liste->value() != nblignesparpage)
-        set_lines_per_page(se_liste->value());
+    if (se_liste->value() != nblignesparpage) set_lines_per_page(se_liste->value());
 }
 
 std::string Tf_list_interventions::selected_number() const {
-    if (!flux() || sg_liste->Row() < 1)
-        return {};
+    if (!flux() || sg_liste->Row() < 1) return {};
     return sg_liste->Cells(0, sg_liste->Row()).toStdString();
 }
 
 void Tf_list_interventions::btn_line_detailClick() {
     auto num = selected_number();
-    if (num.empty() || !form_)
-        return;
+    if (num.empty() || !form_) return;
     form_->detail(num);
     form_->show_client_labels();
 }
 
 void Tf_list_interventions::btn_line_editClick() {
     auto num = selected_number();
-    if (!num.empty() && form_)
-        form_->edit(num);
+    if (!num.empty() && form_) form_->edit(num);
 }
 
 void Tf_list_interventions::btn_line_addClick() {
-    if (form_)
-        form_->add();
+    if (form_) form_->add();
 }
 
 void Tf_list_interventions::btn_line_deleteClick() {
     auto num = selected_number();
-    if (!num.empty() && form_)
-        form_->Delete(num);
+    if (!num.empty() && form_) form_->Delete(num);
 }

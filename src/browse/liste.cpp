@@ -11,7 +11,8 @@
 
 namespace {
 
-QToolButton* icon_button(const QString& name, QStyle::StandardPixmap icon, const QString& hint, QWidget* parent) {
+QToolButton* icon_button(const QString& name, QStyle::StandardPixmap icon, const QString& hint,
+                         QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
@@ -57,8 +58,10 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     pages->setContentsMargins(0, 0, 0, 0);
     pages->setSpacing(0);
     pages->addStretch(1);
-    btn_page_first = icon_button("btn_page_first", QStyle::SP_MediaSkipBackward, "première page", pnl_btn_page);
-    btn_page_prior = icon_button("btn_page_prior", QStyle::SP_MediaSeekBackward, "page précédente", pnl_btn_page);
+    btn_page_first =
+        icon_button("btn_page_first", QStyle::SP_MediaSkipBackward, "première page", pnl_btn_page);
+    btn_page_prior =
+        icon_button("btn_page_prior", QStyle::SP_MediaSeekBackward, "page précédente", pnl_btn_page);
     btn_page_next = icon_button("btn_page_next", QStyle::SP_MediaSeekForward, "page suivante", pnl_btn_page);
     btn_page_last = icon_button("btn_page_last", QStyle::SP_MediaSkipForward, "dernière page", pnl_btn_page);
     for (auto* button : {btn_page_first, btn_page_prior, btn_page_next, btn_page_last})
@@ -68,9 +71,11 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(0);
     lines->addStretch(1);
-    btn_line_detail = icon_button("btn_line_detail", QStyle::SP_FileDialogContentsView, "détail", pnl_btn_ligne);
+    btn_line_detail =
+        icon_button("btn_line_detail", QStyle::SP_FileDialogContentsView, "détail", pnl_btn_ligne);
     btn_line_add = icon_button("btn_line_add", QStyle::SP_FileDialogNewFolder, "ajouter", pnl_btn_ligne);
-    btn_line_edit = icon_button("btn_line_edit", QStyle::SP_FileDialogDetailedView, "modifier", pnl_btn_ligne);
+    btn_line_edit =
+        icon_button("btn_line_edit", QStyle::SP_FileDialogDetailedView, "modifier", pnl_btn_ligne);
     btn_line_delete = icon_button("btn_line_delete", QStyle::SP_TrashIcon, "supprimer", pnl_btn_ligne);
     for (auto* button : {btn_line_detail, btn_line_add, btn_line_edit, btn_line_delete})
         lines->addWidget(button);
@@ -83,7 +88,9 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     FormCreate();
 }
 
-int Tf_liste::count_pages() const { return (flux_->Count() + nblignesparpage - 1) / nblignesparpage; }
+int Tf_liste::count_pages() const {
+    return (flux_->Count() + nblignesparpage - 1) / nblignesparpage;
+}
 
 void Tf_liste::affi_data(std::shared_ptr<TLoadDataSet> dataset) {
     flux_ = std::move(dataset);
@@ -93,8 +100,7 @@ void Tf_liste::affi_data(std::shared_ptr<TLoadDataSet> dataset) {
 }
 
 void Tf_liste::affi_page() {
-    if (!flux_)
-        return;
+    if (!flux_) return;
     sg_liste->setRowCount(1);
     if (indicedebut < 1) {
         for (auto* button : {btn_line_detail, btn_line_edit, btn_line_delete})
@@ -110,7 +116,8 @@ void Tf_liste::affi_page() {
         for (int i = 1; !flux_->EndOf() && i < sg_liste->RowCount(); ++i) {
             auto row = flux_->Read();
             for (int j = 0; j < columns; ++j)
-                sg_liste->setCells(j, i, j < row->GetCount() ? QString::fromUtf8(row->value_at(j)) : QString());
+                sg_liste->setCells(j, i,
+                                   j < row->GetCount() ? QString::fromUtf8(row->value_at(j)) : QString());
         }
     }
     pnl_btn_page->setCaption(QString("page %1 / %2").arg(pageencours).arg(nbpages));
@@ -147,38 +154,35 @@ void Tf_liste::after_append() {
 }
 
 void Tf_liste::line_add(TLoadDataSet& dataset) {
-    if (!flux_)
-        return;
+    if (!flux_) return;
     flux_->AjouterDesLignes(dataset);
     after_append();
 }
 
 void Tf_liste::line_add(const TTableauAssociatif& row) {
-    if (!flux_)
-        return;
+    if (!flux_) return;
     flux_->AjouterDesLignes(row);
     after_append();
 }
 
 void Tf_liste::line_add(const std::vector<std::string>& pairs) {
-    if (!flux_)
-        return;
+    if (!flux_) return;
     flux_->AjouterDesLignes(pairs);
     after_append();
 }
 
-int Tf_liste::selected_dataset_row() const { return sg_liste->Row() + indicedebut - 1; }
+int Tf_liste::selected_dataset_row() const {
+    return sg_liste->Row() + indicedebut - 1;
+}
 
 void Tf_liste::line_edit(TLoadDataSet& dataset) {
-    if (!flux_)
-        return;
+    if (!flux_) return;
     flux_->ModifierDesLignes(selected_dataset_row(), dataset);
     affi_page();
 }
 
 void Tf_liste::line_delete() {
-    if (!flux_)
-        return;
+    if (!flux_) return;
     flux_->SupprimerUneLigne(selected_dataset_row());
     nbpages = count_pages();
     if (pageencours > nbpages)
@@ -187,21 +191,23 @@ void Tf_liste::line_delete() {
         affi_page();
 }
 
-double Tf_liste::SumColumn(std::string_view cle) const { return flux_ ? flux_->SumColumn(cle) : 0.0; }
+double Tf_liste::SumColumn(std::string_view cle) const {
+    return flux_ ? flux_->SumColumn(cle) : 0.0;
+}
 
-double Tf_liste::SumColumn(int p) const { return flux_ ? flux_->SumColumn(p) : 0.0; }
+double Tf_liste::SumColumn(int p) const {
+    return flux_ ? flux_->SumColumn(p) : 0.0;
+}
 
 void Tf_liste::set_lines_per_page(int lines) {
     nblignesparpage = lines;
-    if (!flux_)
-        return;
+    if (!flux_) return;
     nbpages = count_pages();
     btn_page_firstClick();
 }
 
 void Tf_liste::sort_by_column(int column) {
-    if (!flux_)
-        return;
+    if (!flux_) return;
     sorted_descending_ = column == sorted_column_ && !sorted_descending_;
     sorted_column_ = column;
     sort_rows_by_position(*flux_, column, sorted_descending_);

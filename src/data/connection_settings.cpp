@@ -16,28 +16,33 @@ int port_number(const std::string& text) {
     try {
         std::size_t used = 0;
         int port = std::stoi(text, &used);
-        if (used == text.size() && port > 0 && port < 65536)
-            return port;
+        if (used == text.size() && port > 0 && port < 65536) return port;
     } catch (const std::exception&) {
     }
     throw DatabaseError("Port de connexion invalide : « " + text + " ».");
 }
 
 void apply(ConnectionSettings& settings, const std::string& key, const std::string& value) {
-    if (key == "host") settings.host = value;
-    else if (key == "port") settings.port = port_number(value);
-    else if (key == "database") settings.database = value;
-    else if (key == "user") settings.user = value;
-    else if (key == "password") settings.password = value;
-    else if (key == "protocol") settings.protocole = value;
-    else if (key == "library") settings.librairie = value;
+    if (key == "host")
+        settings.host = value;
+    else if (key == "port")
+        settings.port = port_number(value);
+    else if (key == "database")
+        settings.database = value;
+    else if (key == "user")
+        settings.user = value;
+    else if (key == "password")
+        settings.password = value;
+    else if (key == "protocol")
+        settings.protocole = value;
+    else if (key == "library")
+        settings.librairie = value;
 }
 
 } // namespace
 
 std::string ConnectionSettings::config_path() {
-    if (const char* path = env("GESTINTERV_CONFIG"))
-        return path;
+    if (const char* path = env("GESTINTERV_CONFIG")) return path;
     if (const char* config = env("XDG_CONFIG_HOME"))
         return std::string(config) + "/gestinterv/connexion.conf";
     const char* home = env("HOME");
@@ -50,14 +55,14 @@ ConnectionSettings ConnectionSettings::load(const std::string& path) {
     std::string line;
     while (std::getline(file, line)) {
         auto eq = line.find('=');
-        if (line.empty() || line[0] == '#' || eq == std::string::npos)
-            continue;
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
         apply(settings, line.substr(0, eq), line.substr(eq + 1));
     }
-    for (auto [name, key] : {std::pair{"GESTINTERV_DB_HOST", "host"}, {"GESTINTERV_DB_PORT", "port"},
-                             {"GESTINTERV_DB_NAME", "database"}, {"GESTINTERV_DB_USER", "user"},
+    for (auto [name, key] : {std::pair{"GESTINTERV_DB_HOST", "host"},
+                             {"GESTINTERV_DB_PORT", "port"},
+                             {"GESTINTERV_DB_NAME", "database"},
+                             {"GESTINTERV_DB_USER", "user"},
                              {"GESTINTERV_DB_PASSWORD", "password"}})
-        if (const char* value = env(name))
-            apply(settings, key, value);
+        if (const char* value = env(name)) apply(settings, key, value);
     return settings;
 }

@@ -21,8 +21,7 @@ struct RowLayout {
             int slot = 0;
             while (slot < static_cast<int>(names->size()) && (*names)[slot] != name)
                 ++slot;
-            if (slot == static_cast<int>(names->size()))
-                names->push_back(std::move(name));
+            if (slot == static_cast<int>(names->size())) names->push_back(std::move(name));
             slot_of_field.push_back(slot);
         }
         keys = std::move(names);
@@ -36,7 +35,9 @@ struct RowLayout {
     }
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The standard text-to-integer reading: blanks, a sign, a radix prefix ($, x, 0x: 16; %: 2; &: 8), digits,
 // and a value that fits in 32 bits.
@@ -45,8 +46,7 @@ bool text_to_int32(std::string_view text, int& value) {
     while (i < text.size() && is_blank(text[i]))
         ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     int base = 10;
     if (i < text.size()) {
         char c = text[i];
@@ -67,15 +67,12 @@ bool text_to_int32(std::string_view text, int& value) {
     auto digits = text.substr(i);
     std::uint64_t magnitude = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-        return false;
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return false;
     if (base == 10) {
-        if (magnitude > (negative ? 2147483648ULL : 2147483647ULL))
-            return false;
+        if (magnitude > (negative ? 2147483648ULL : 2147483647ULL)) return false;
         value = static_cast<int>(negative ? -static_cast<std::int64_t>(magnitude) : magnitude);
     } else {
-        if (magnitude > 0xFFFFFFFFULL)
-            return false;
+        if (magnitude > 0xFFFFFFFFULL) return false;
         auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
         value = negative ? -bits : bits;
     }
@@ -118,16 +115,19 @@ const TResultDataSet& TLoadDataSet::LoadDataSet(TDataSet& dataset) {
 }
 
 TRow TLoadDataSet::Read() {
-    if (index < 1 || index > Count())
-        return nullptr;
+    if (index < 1 || index > Count()) return nullptr;
     ligne = resultat[index - 1];
     ++index;
     return ligne;
 }
 
-std::string TLoadDataSet::Get(std::string_view cle) const { return ligne ? ligne->ObtenirValeur(cle) : std::string(); }
+std::string TLoadDataSet::Get(std::string_view cle) const {
+    return ligne ? ligne->ObtenirValeur(cle) : std::string();
+}
 
-bool TLoadDataSet::Top() { return Position(1); }
+bool TLoadDataSet::Top() {
+    return Position(1);
+}
 
 bool TLoadDataSet::Position(int p) {
     index = p;
@@ -136,17 +136,14 @@ bool TLoadDataSet::Position(int p) {
 
 bool TLoadDataSet::Position(std::string_view cle, std::string_view valeur) {
     Top();
-    if (Count() == 0)
-        return false;
+    if (Count() == 0) return false;
     // Only the first row decides whether the column exists.
-    if (!Read()->RechercheElem(cle))
-        return false;
+    if (!Read()->RechercheElem(cle)) return false;
     Top();
     bool found = false;
     while (!EndOf() && !found)
         found = Read()->ObtenirValeur(cle) == valeur;
-    if (found)
-        Position(index - 1);
+    if (found) Position(index - 1);
     return found;
 }
 
@@ -183,7 +180,9 @@ void TLoadDataSet::AjouterDesLignes(TLoadDataSet& flux_add) {
         resultat.push_back(flux_add.Read());
 }
 
-void TLoadDataSet::AjouterDesLignes(const TTableauAssociatif& flux_add) { resultat.push_back(AjouterEnreg(flux_add)); }
+void TLoadDataSet::AjouterDesLignes(const TTableauAssociatif& flux_add) {
+    resultat.push_back(AjouterEnreg(flux_add));
+}
 
 void TLoadDataSet::AjouterDesLignes(const std::vector<std::string>& flux_add) {
     TTableauAssociatif built;
@@ -199,16 +198,14 @@ void TLoadDataSet::AjouterDesLignes(const std::vector<std::string>& flux_add) {
 }
 
 void TLoadDataSet::ModifierDesLignes(int indice, TLoadDataSet& flux_edit) {
-    if (indice < 1)
-        throw ListIndexError(indice - 1);
+    if (indice < 1) throw ListIndexError(indice - 1);
     Position(indice);
     for (int p = indice; p <= Count() && !flux_edit.EndOf(); ++p)
         resultat[p - 1] = flux_edit.Read();
 }
 
 void TLoadDataSet::SupprimerUneLigne(int indice) {
-    if (indice < 1 || indice > Count())
-        throw ListIndexError(indice - 1);
+    if (indice < 1 || indice > Count()) throw ListIndexError(indice - 1);
     Position(indice + 1);
     while (auto row = Read())
         resultat[index - 3] = std::move(row);
@@ -224,12 +221,10 @@ bool read_number(std::string_view valeur, double& value) {
     const auto& settings = regional();
     const std::string& decimal = settings.decimal_separator;
     const std::string& thousands = settings.thousand_separator;
-    if (valeur.empty())
-        return false;
+    if (valeur.empty()) return false;
     if (!thousands.empty() && thousands != decimal && valeur.find(thousands) != std::string_view::npos)
         return false;
-    if (decimal != "." && valeur.find('.') != std::string_view::npos)
-        return false;
+    if (decimal != "." && valeur.find('.') != std::string_view::npos) return false;
 
     std::string text(valeur);
     if (auto at = text.find(decimal); !decimal.empty() && at != std::string::npos)
@@ -239,8 +234,7 @@ bool read_number(std::string_view valeur, double& value) {
     while (i < text.size() && is_blank(text[i]))
         ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     // Digits with at most one point, then an optional exponent, then nothing.
     std::size_t start = i;
     int digits = 0;
@@ -253,28 +247,22 @@ bool read_number(std::string_view valeur, double& value) {
         else
             break;
     }
-    if (digits == 0)
-        return false;
+    if (digits == 0) return false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            ++j;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
         std::size_t exponent_digits = j;
         while (j < text.size() && text[j] >= '0' && text[j] <= '9')
             ++j;
-        if (j == exponent_digits)
-            return false;
+        if (j == exponent_digits) return false;
         i = j;
     }
-    if (i != text.size())
-        return false;
+    if (i != text.size()) return false;
     std::string number = text.substr(start);
     if (auto e = number.find_first_of("eE"); e != std::string::npos && number[e + 1] == '+')
         number.erase(e + 1, 1);
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc())
-        return false;
-    if (negative)
-        value = -value;
+    if (ec != std::errc()) return false;
+    if (negative) value = -value;
     return true;
 }

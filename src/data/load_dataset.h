@@ -47,7 +47,9 @@ public:
     int cursor() const { return index; }
     const TRow& current() const { return ligne; }
     // Reorders the rows, equal rows keeping their order; the cursor stays where it is.
-    template <class Less> void sort_rows(Less less) { std::stable_sort(resultat.begin(), resultat.end(), less); }
+    template <class Less> void sort_rows(Less less) {
+        std::stable_sort(resultat.begin(), resultat.end(), less);
+    }
 
 private:
     int index = 0;

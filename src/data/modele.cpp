@@ -6,16 +6,17 @@ Tmodele modele;
 
 void Tmodele::open() {
     auto settings = ConnectionSettings::load();
-    if (!settings.password && password_prompt_)
-        settings.password = password_prompt_();
+    if (!settings.password && password_prompt_) settings.password = password_prompt_();
     if (!settings.password)
         throw DatabaseError("Aucun mot de passe de base de données n'est configuré (fichier " +
                             ConnectionSettings::config_path() + " ou variable GESTINTERV_DB_PASSWORD).");
-    bd_open(settings.host, settings.port, settings.database, settings.user, *settings.password, settings.protocole,
-            settings.librairie);
+    bd_open(settings.host, settings.port, settings.database, settings.user, *settings.password,
+            settings.protocole, settings.librairie);
 }
 
-void Tmodele::close() { bd_close(); }
+void Tmodele::close() {
+    bd_close();
+}
 
 std::string Tmodele::value(const std::string& procedure, const std::string& argument) {
     std::string chaine;
@@ -23,7 +24,9 @@ std::string Tmodele::value(const std::string& procedure, const std::string& argu
     return chaine;
 }
 
-Tmodele::TListe Tmodele::intervention_liste_tous() { return load("sp_intervention_liste_tous", {}); }
+Tmodele::TListe Tmodele::intervention_liste_tous() {
+    return load("sp_intervention_liste_tous", {});
+}
 
 Tmodele::TListe Tmodele::intervention_liste_num(const std::string& id) {
     return load("sp_intervention_liste_num", {id});
@@ -41,19 +44,26 @@ Tmodele::TListe Tmodele::intervention_liste_cl(const std::string& num_cl, const 
     return load("sp_intervention_liste_cl", {num_cl, nom_cl});
 }
 
-Tmodele::TListe Tmodele::intervention_liste_intervenant(const std::string& num_cons, const std::string& nom_cons) {
+Tmodele::TListe Tmodele::intervention_liste_intervenant(const std::string& num_cons,
+                                                        const std::string& nom_cons) {
     return load("sp_intervention_liste_intervenant", {num_cons, nom_cons});
 }
 
-Tmodele::TListe Tmodele::intervention_num(const std::string& num) { return load("sp_intervention_num", {num}); }
+Tmodele::TListe Tmodele::intervention_num(const std::string& num) {
+    return load("sp_intervention_num", {num});
+}
 
 std::string Tmodele::intervention_installateur(const std::string& num) {
     return value("sp_intervention_installateur", num);
 }
 
-std::string Tmodele::intervention_adsite(const std::string& num) { return value("sp_intervention_adsite", num); }
+std::string Tmodele::intervention_adsite(const std::string& num) {
+    return value("sp_intervention_adsite", num);
+}
 
-std::string Tmodele::intervention_cl(const std::string& num) { return value("sp_intervention_cl", num); }
+std::string Tmodele::intervention_cl(const std::string& num) {
+    return value("sp_intervention_cl", num);
+}
 
 std::string Tmodele::intervention_consinterv(const std::string& num) {
     return value("sp_intervention_consinterv", num);
@@ -63,9 +73,13 @@ Tmodele::TListe Tmodele::intervention_facture(const std::string& num) {
     return load("sp_intervention_facture", {num});
 }
 
-Tmodele::TListe Tmodele::intervention_prestation_tous() { return load("sp_prestation_tous", {}); }
+Tmodele::TListe Tmodele::intervention_prestation_tous() {
+    return load("sp_prestation_tous", {});
+}
 
-void Tmodele::intervention_delete(const std::string& num_interv) { exec("sp_intervention_delete", {num_interv}); }
+void Tmodele::intervention_delete(const std::string& num_interv) {
+    exec("sp_intervention_delete", {num_interv});
+}
 
 void Tmodele::intervention_insert(const std::string& v_num_interv, const std::string& v_num_contrat,
                                   const std::string& v_num_cons, const std::string& v_date_interv,

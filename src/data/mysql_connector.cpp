@@ -45,8 +45,7 @@ bool is_mysql_protocol(std::string protocol) {
 // The OUT parameters come back as one row; the last column is the parameter that follows the arguments.
 std::string read_out_parameter(MYSQL_STMT* stmt) {
     std::unique_ptr<MYSQL_RES, ResultFreer> meta(mysql_stmt_result_metadata(stmt));
-    if (!meta)
-        throw_error(stmt);
+    if (!meta) throw_error(stmt);
     const unsigned count = mysql_num_fields(meta.get());
     std::vector<MYSQL_BIND> binds(count);
     std::vector<unsigned long> lengths(count);
@@ -56,22 +55,18 @@ std::string read_out_parameter(MYSQL_STMT* stmt) {
         binds[i].length = &lengths[i];
         binds[i].is_null = &nulls[i];
     }
-    if (mysql_stmt_bind_result(stmt, binds.data()) != 0)
-        throw_error(stmt);
+    if (mysql_stmt_bind_result(stmt, binds.data()) != 0) throw_error(stmt);
     int fetched = mysql_stmt_fetch(stmt);
-    if (fetched == 1)
-        throw_error(stmt);
+    if (fetched == 1) throw_error(stmt);
     const unsigned last = count - 1;
-    if (fetched == MYSQL_NO_DATA || nulls[last])
-        return {};
+    if (fetched == MYSQL_NO_DATA || nulls[last]) return {};
     std::string raw(lengths[last], '\0');
     if (!raw.empty()) {
         MYSQL_BIND column{};
         column.buffer_type = MYSQL_TYPE_STRING;
         column.buffer = raw.data();
         column.buffer_length = raw.size();
-        if (mysql_stmt_fetch_column(stmt, &column, last, 0) != 0)
-            throw_error(stmt);
+        if (mysql_stmt_fetch_column(stmt, &column, last, 0) != 0) throw_error(stmt);
     }
     std::string scratch;
     ValueFormatter formatter(regional());
@@ -83,12 +78,10 @@ std::string read_out_parameter(MYSQL_STMT* stmt) {
 class TMySQL::Busy {
 public:
     explicit Busy(const TMySQL& connector) : indicator_(connector.busy_indicator_) {
-        if (indicator_)
-            indicator_(true);
+        if (indicator_) indicator_(true);
     }
     ~Busy() {
-        if (indicator_)
-            indicator_(false);
+        if (indicator_) indicator_(false);
     }
 
 private:
@@ -97,11 +90,12 @@ private:
 
 TMySQL::TMySQL() = default;
 
-TMySQL::~TMySQL() { bd_close(); }
+TMySQL::~TMySQL() {
+    bd_close();
+}
 
 MYSQL& TMySQL::connection() const {
-    if (!bd)
-        throw DatabaseError("Pas de connexion au serveur de base de données.");
+    if (!bd) throw DatabaseError("Pas de connexion au serveur de base de données.");
     return *bd;
 }
 
@@ -122,16 +116,16 @@ std::unique_ptr<TLoadDataSet> TMySQL::read_table(const std::string& table_name) 
     return exec_sp();
 }
 
-void TMySQL::bd_open(const std::string& host, int port, const std::string& dbname, const std::string& username,
-                     const std::string& password, const std::string& protocole, const std::string&) {
+void TMySQL::bd_open(const std::string& host, int port, const std::string& dbname,
+                     const std::string& username, const std::string& password, const std::string& protocole,
+                     const std::string&) {
     // The library location has no meaning for a program linked to the client library.
     if (!is_mysql_protocol(protocole))
         throw DatabaseError("Protocole de connexion non pris en charge : « " + protocole + " ».");
     bd_close();
     Busy busy(*this);
     MYSQL* handle = mysql_init(nullptr);
-    if (!handle)
-        throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
+    if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
     unsigned timeout = 10;
     mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -161,36 +155,29 @@ std::string TMySQL::call(const std::string& nom, const std::vector<std::string>&
     statement += ")";
 
     Statement stmt(mysql_stmt_init(&mysql));
-    if (!stmt)
-        throw_error(mysql);
-    if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) != 0)
-        throw_error(stmt.get());
+    if (!stmt) throw_error(mysql);
+    if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) != 0) throw_error(stmt.get());
     std::vector<MYSQL_BIND> binds(placeholders);
     for (std::size_t i = 0; i < args.size(); ++i) {
         binds[i].buffer_type = MYSQL_TYPE_STRING;
         binds[i].buffer = const_cast<char*>(args[i].data());
         binds[i].buffer_length = args[i].size();
     }
-    if (read_out)
-        binds.back().buffer_type = MYSQL_TYPE_NULL;
-    if (placeholders > 0 && mysql_stmt_bind_param(stmt.get(), binds.data()) != 0)
-        throw_error(stmt.get());
-    if (mysql_stmt_execute(stmt.get()) != 0)
-        throw_error(stmt.get());
+    if (read_out) binds.back().buffer_type = MYSQL_TYPE_NULL;
+    if (placeholders > 0 && mysql_stmt_bind_param(stmt.get(), binds.data()) != 0) throw_error(stmt.get());
+    if (mysql_stmt_execute(stmt.get()) != 0) throw_error(stmt.get());
 
     std::string out;
     bool out_seen = false;
     for (int status = 0; status == 0; status = mysql_stmt_next_result(stmt.get())) {
-        if (mysql_stmt_field_count(stmt.get()) == 0)
-            continue;
+        if (mysql_stmt_field_count(stmt.get()) == 0) continue;
         if (mysql.server_status & SERVER_PS_OUT_PARAMS) {
             out = read_out_parameter(stmt.get());
             out_seen = true;
         }
         mysql_stmt_free_result(stmt.get());
     }
-    if (mysql_stmt_errno(stmt.get()) != 0)
-        throw_error(stmt.get());
+    if (mysql_stmt_errno(stmt.get()) != 0) throw_error(stmt.get());
     if (read_out && !out_seen)
         throw DatabaseError("La procédure « " + nom + " » n'a pas rendu de paramètre OUT.");
     return out;
@@ -210,21 +197,20 @@ void TMySQL::load(const std::string& nom, const std::vector<std::string>& params
     chaine = call(nom, args, true);
 }
 
-void TMySQL::exec(const std::string& nom, const std::vector<std::string>& params) { call(nom, params, false); }
+void TMySQL::exec(const std::string& nom, const std::vector<std::string>& params) {
+    call(nom, params, false);
+}
 
 void TMySQL::begin_transaction() {
-    if (mysql_autocommit(&connection(), 0) != 0)
-        throw_error(*bd);
+    if (mysql_autocommit(&connection(), 0) != 0) throw_error(*bd);
 }
 
 void TMySQL::commit() {
-    if (mysql_commit(&connection()) != 0 || mysql_autocommit(bd, 1) != 0)
-        throw_error(*bd);
+    if (mysql_commit(&connection()) != 0 || mysql_autocommit(bd, 1) != 0) throw_error(*bd);
 }
 
 void TMySQL::rollback() {
-    if (mysql_rollback(&connection()) != 0 || mysql_autocommit(bd, 1) != 0)
-        throw_error(*bd);
+    if (mysql_rollback(&connection()) != 0 || mysql_autocommit(bd, 1) != 0) throw_error(*bd);
 }
 
 TransactionScope::~TransactionScope() {

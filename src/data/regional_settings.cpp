@@ -23,8 +23,7 @@ RegionalSettings RegionalSettings::french() {
 }
 
 RegionalSettings RegionalSettings::from_locale(const QLocale& locale) {
-    if (locale.language() == QLocale::C)
-        return french();
+    if (locale.language() == QLocale::C) return french();
     return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString(),
             locale.dateFormat(QLocale::ShortFormat).toStdString(),
             without_time_zone(locale.timeFormat(QLocale::LongFormat)), locale.name().toStdString()};
@@ -35,6 +34,10 @@ RegionalSettings RegionalSettings::from_environment() {
     return from_locale(QLocale::system());
 }
 
-const RegionalSettings& regional() { return current(); }
+const RegionalSettings& regional() {
+    return current();
+}
 
-void set_regional(const RegionalSettings& settings) { current() = settings; }
+void set_regional(const RegionalSettings& settings) {
+    current() = settings;
+}

@@ -2,10 +2,15 @@
 
 #include "errors.h"
 
-std::string_view PElementTableauAssociatif::cle() const { return row_->key_at(position_); }
-std::string_view PElementTableauAssociatif::valeur() const { return row_->value_at(position_); }
+std::string_view PElementTableauAssociatif::cle() const {
+    return row_->key_at(position_);
+}
+std::string_view PElementTableauAssociatif::valeur() const {
+    return row_->value_at(position_);
+}
 
-TTableauAssociatif::TTableauAssociatif(std::shared_ptr<const Keys> keys, const std::vector<std::string_view>& values)
+TTableauAssociatif::TTableauAssociatif(std::shared_ptr<const Keys> keys,
+                                       const std::vector<std::string_view>& values)
     : keys_(std::move(keys)) {
     std::size_t size = 0;
     for (auto v : values)
@@ -24,14 +29,12 @@ std::string_view TTableauAssociatif::value_at(int index) const {
 }
 
 void TTableauAssociatif::check_position(int index) const {
-    if (index < 0 || index >= GetCount())
-        throw ListIndexError(index);
+    if (index < 0 || index >= GetCount()) throw ListIndexError(index);
 }
 
 PElementTableauAssociatif TTableauAssociatif::RechercheElem(std::string_view cle) const {
     for (int i = 0; i < GetCount(); ++i)
-        if (key_at(i) == cle)
-            return {this, i};
+        if (key_at(i) == cle) return {this, i};
     return {};
 }
 
@@ -42,7 +45,7 @@ void TTableauAssociatif::AjoutElement(std::string_view cle, std::string_view val
     }
     // Copy the shared key list before changing it: the other rows keep theirs.
     auto keys = keys_ && keys_.use_count() == 1 ? std::const_pointer_cast<Keys>(keys_)
-                                                 : std::make_shared<Keys>(keys_ ? *keys_ : Keys{});
+                                                : std::make_shared<Keys>(keys_ ? *keys_ : Keys{});
     keys->emplace_back(cle);
     keys_ = std::move(keys);
     data_.append(valeur);

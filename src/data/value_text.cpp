@@ -9,8 +9,7 @@
 namespace {
 
 bool read_int(std::string_view text, std::size_t pos, std::size_t len, int& value) {
-    if (pos + len > text.size())
-        return false;
+    if (pos + len > text.size()) return false;
     auto first = text.data() + pos, last = first + len;
     auto [end, ec] = std::from_chars(first, last, value);
     return ec == std::errc() && end == last;
@@ -37,8 +36,7 @@ ValueFormatter::ValueFormatter(const RegionalSettings& settings)
 std::vector<ValueFormatter::Token> ValueFormatter::compile(std::string_view format) {
     std::vector<Token> tokens;
     auto literal = [&](std::string_view text) {
-        if (tokens.empty() || tokens.back().letter != 0)
-            tokens.push_back({0, 0, {}});
+        if (tokens.empty() || tokens.back().letter != 0) tokens.push_back({0, 0, {}});
         tokens.back().literal.append(text);
     };
     for (std::size_t i = 0; i < format.size();) {
@@ -78,7 +76,9 @@ void ValueFormatter::render(const std::vector<Token>& tokens, int y, int mo, int
                             std::string& out) const {
     for (const auto& t : tokens) {
         switch (t.letter) {
-        case 0: out.append(t.literal); break;
+        case 0:
+            out.append(t.literal);
+            break;
         case 'y':
             if (t.width == 2)
                 append_number(out, y % 100, 2);
@@ -94,7 +94,9 @@ void ValueFormatter::render(const std::vector<Token>& tokens, int y, int mo, int
                 out.append(QLocale().toString(QDate(y, mo, d), field).toStdString());
             }
             break;
-        case 'H': append_number(out, h, std::min(t.width, 2)); break;
+        case 'H':
+            append_number(out, h, std::min(t.width, 2));
+            break;
         case 'h': {
             bool twelve = std::any_of(tokens.begin(), tokens.end(),
                                       [](const Token& k) { return k.letter == 'A' || k.letter == 'a'; });
@@ -102,44 +104,46 @@ void ValueFormatter::render(const std::vector<Token>& tokens, int y, int mo, int
             append_number(out, hour, std::min(t.width, 2));
             break;
         }
-        case 'm': append_number(out, mi, std::min(t.width, 2)); break;
-        case 's': append_number(out, s, std::min(t.width, 2)); break;
-        case 'z': append_number(out, 0, t.width >= 3 ? 3 : 1); break;
+        case 'm':
+            append_number(out, mi, std::min(t.width, 2));
+            break;
+        case 's':
+            append_number(out, s, std::min(t.width, 2));
+            break;
+        case 'z':
+            append_number(out, 0, t.width >= 3 ? 3 : 1);
+            break;
         case 'A':
         case 'a': {
             std::string ap = h < 12 ? "AM" : "PM";
-            if (t.letter == 'a')
-                ap = h < 12 ? "am" : "pm";
+            if (t.letter == 'a') ap = h < 12 ? "am" : "pm";
             out.append(ap);
             break;
         }
-        default: break; // a stray 'p' or 'P' outside "AP": nothing to show
+        default:
+            break; // a stray 'p' or 'P' outside "AP": nothing to show
         }
     }
 }
 
 bool ValueFormatter::date(std::string_view iso, std::string& out) const {
     int y, m, d;
-    if (iso.size() != 10 || !read_iso_date(iso, y, m, d))
-        return false;
+    if (iso.size() != 10 || !read_iso_date(iso, y, m, d)) return false;
     render(date_, y, m, d, 0, 0, 0, out);
     return true;
 }
 
 bool ValueFormatter::time(std::string_view iso, std::string& out) const {
     int h, m, s;
-    if (!read_iso_time(iso, h, m, s) || h > 23)
-        return false;
+    if (!read_iso_time(iso, h, m, s) || h > 23) return false;
     render(time_, 0, 1, 1, h, m, s, out);
     return true;
 }
 
 bool ValueFormatter::datetime(std::string_view iso, std::string& out) const {
     int h, m, s;
-    if (iso.size() < 19 || iso[10] != ' ' || !read_iso_time(iso.substr(11), h, m, s))
-        return false;
-    if (!date(iso.substr(0, 10), out))
-        return false;
+    if (iso.size() < 19 || iso[10] != ' ' || !read_iso_time(iso.substr(11), h, m, s)) return false;
+    if (!date(iso.substr(0, 10), out)) return false;
     // Midnight is a date alone.
     if (h != 0 || m != 0 || s != 0) {
         out.push_back(' ');
@@ -158,8 +162,7 @@ void ValueFormatter::decimal(std::string_view text, std::string& out) const {
     while (!fraction.empty() && fraction.back() == '0')
         fraction.remove_suffix(1);
     auto whole = text.substr(0, point);
-    if (fraction.empty() && (whole == "-0" || whole == "-"))
-        whole = "0";
+    if (fraction.empty() && (whole == "-0" || whole == "-")) whole = "0";
     out.append(whole);
     if (!fraction.empty()) {
         out.append(decimal_separator_);
@@ -189,8 +192,7 @@ void ValueFormatter::real(std::string_view text, std::string& out) const {
     if (e != std::string_view::npos) {
         auto exponent = shown.substr(e + 1);
         out.push_back('E');
-        if (exponent.front() == '-')
-            out.push_back('-');
+        if (exponent.front() == '-') out.push_back('-');
         exponent.remove_prefix(1);
         while (exponent.size() > 1 && exponent.front() == '0')
             exponent.remove_prefix(1);

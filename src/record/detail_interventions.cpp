@@ -56,14 +56,17 @@ QPlainTextEdit* memo(const QString& name, QWidget* parent, const QRect& place) {
 
 TPanel* section(const QString& name, QWidget* parent, QBoxLayout* layout, int height) {
     auto* panel = new TPanel(name, parent);
-    if (height > 0)
-        panel->setFixedHeight(height);
+    if (height > 0) panel->setFixedHeight(height);
     layout->addWidget(panel, height > 0 ? 0 : 1);
     return panel;
 }
 
-QString date_format() { return QString::fromStdString(regional().short_date_format); }
-QString time_format() { return QString::fromStdString(regional().long_time_format); }
+QString date_format() {
+    return QString::fromStdString(regional().short_date_format);
+}
+QString time_format() {
+    return QString::fromStdString(regional().long_time_format);
+}
 
 std::string trimmed_back(QLineEdit* edit) {
     edit->setText(edit->text().trimmed());
@@ -178,12 +181,13 @@ bool Tf_detail_interventions::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
-    for (auto* panel : {pnl_titre, pnl_btn, pnl_detail, pnl_ident, pnl_contratsite, pnl_conseiller, pnl_facture,
-                        pnl_facture_titre, pnl_facture_list, pnl_facture_ajout})
+    for (auto* panel : {pnl_titre, pnl_btn, pnl_detail, pnl_ident, pnl_contratsite, pnl_conseiller,
+                        pnl_facture, pnl_facture_titre, pnl_facture_list, pnl_facture_ajout})
         ::style.panel_travail(panel);
     for (auto* title : {lbl_ident, lbl_contratsite, lbl_conseiller, lbl_facture})
         ::style.label_titre(title);
-    for (auto* error : {lbl_numident_erreur, lbl_numcontratsite_erreur, lbl_numconseiller_erreur, lbl_facture_erreur})
+    for (auto* error :
+         {lbl_numident_erreur, lbl_numcontratsite_erreur, lbl_numconseiller_erreur, lbl_facture_erreur})
         ::style.label_erreur(error);
     for (auto* info : {mmo_type, mmo_adressesite, mmo_client, mmo_installateur, mmo_conseiller})
         ::style.memo_info(info);
@@ -229,8 +233,7 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     dock(f_facture_ajout, pnl_facture_ajout);
 
     id_ = num_interv;
-    if (!id_.empty())
-        affi_page();
+    if (!id_.empty()) affi_page();
     show_docked(this);
 }
 
@@ -262,8 +265,7 @@ void Tf_detail_interventions::add() {
 
 void Tf_detail_interventions::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        report_errors([this] { FormShow(); });
+    if (!event->spontaneous()) report_errors([this] { FormShow(); });
 }
 
 void Tf_detail_interventions::FormShow() {
@@ -311,31 +313,33 @@ void Tf_detail_interventions::affi_contratsite(const std::string& num) {
 void Tf_detail_interventions::affi_conseiller(const std::string& num) {
     mmo_conseiller->clear();
     auto found = modele.intervention_consinterv(num);
-    mmo_conseiller->setPlainText(found.empty() ? QString("Conseiller inconnu.") : QString::fromStdString(found));
+    mmo_conseiller->setPlainText(found.empty() ? QString("Conseiller inconnu.")
+                                               : QString::fromStdString(found));
 }
 
 bool Tf_detail_interventions::affi_erreur_saisie(const QString& erreur, QLabel* lbl, QWidget* edt) {
     lbl->setText(erreur);
-    if (erreur.isEmpty())
-        return true;
+    if (erreur.isEmpty()) return true;
     edt->setFocus();
     return false;
 }
 
-void Tf_detail_interventions::edt_Enter(QLineEdit* edit) { oldvaleur_ = edit->text(); }
+void Tf_detail_interventions::edt_Enter(QLineEdit* edit) {
+    oldvaleur_ = edit->text();
+}
 
-void Tf_detail_interventions::edt_numidentExit() { trimmed_back(edt_numident); }
+void Tf_detail_interventions::edt_numidentExit() {
+    trimmed_back(edt_numident);
+}
 
 void Tf_detail_interventions::edt_numcontratsiteExit() {
     auto num = trimmed_back(edt_numcontratsite);
-    if (QString::fromStdString(num) != oldvaleur_)
-        affi_contratsite(num);
+    if (QString::fromStdString(num) != oldvaleur_) affi_contratsite(num);
 }
 
 void Tf_detail_interventions::edt_numconseillerExit() {
     auto num = trimmed_back(edt_numconseiller);
-    if (QString::fromStdString(num) != oldvaleur_)
-        affi_conseiller(num);
+    if (QString::fromStdString(num) != oldvaleur_) affi_conseiller(num);
 }
 
 bool Tf_detail_interventions::check_entry() {
@@ -372,8 +376,7 @@ bool Tf_detail_interventions::check_entry() {
     }
 
     // An arrival after the departure, or a date to come, is no intervention that took place.
-    if (edt_hdeb->time() > edt_hfin->time() || edt_dt->date() > QDate::currentDate())
-        valide = false;
+    if (edt_hdeb->time() > edt_hfin->time() || edt_dt->date() > QDate::currentDate()) valide = false;
     return valide;
 }
 
@@ -414,14 +417,10 @@ void Tf_detail_interventions::save() {
 }
 
 void Tf_detail_interventions::warn_after_save() {
-    if (edt_numident->text().isEmpty())
-        messages().ShowMessage("Veuilez saisir un numéro d'intervention !");
-    if (edt_hdeb->time() > edt_hfin->time())
-        messages().ShowMessage("Heure impossible !");
-    if (edt_dt->date() > QDate::currentDate())
-        messages().ShowMessage("Date impossible !");
-    if (edt_numcontratsite->text().isEmpty())
-        messages().ShowMessage("Veuilez saisir un numéro de contrat !");
+    if (edt_numident->text().isEmpty()) messages().ShowMessage("Veuilez saisir un numéro d'intervention !");
+    if (edt_hdeb->time() > edt_hfin->time()) messages().ShowMessage("Heure impossible !");
+    if (edt_dt->date() > QDate::currentDate()) messages().ShowMessage("Date impossible !");
+    if (edt_numcontratsite->text().isEmpty()) messages().ShowMessage("Veuilez saisir un numéro de contrat !");
     if (edt_numconseiller->text().isEmpty())
         messages().ShowMessage("Veuilez saisir un numéro de conseiller !");
 }
@@ -436,7 +435,9 @@ void Tf_detail_interventions::btn_validerClick() {
     warn_after_save();
 }
 
-void Tf_detail_interventions::btn_annulerClick() { hide(); }
+void Tf_detail_interventions::btn_annulerClick() {
+    hide();
+}
 
 void Tf_detail_interventions::btn_retourClick() {
     lbl_client->hide();
@@ -445,12 +446,11 @@ void Tf_detail_interventions::btn_retourClick() {
 }
 
 void Tf_detail_interventions::Delete(const std::string& num_interv) {
-    auto answer = messages().MessageDlg("Demande de confirmation",
-                                        "Confirmez-vous la suppression de l'intervention n°" +
-                                            QString::fromStdString(num_interv),
-                                        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
+    auto answer = messages().MessageDlg(
+        "Demande de confirmation",
+        "Confirmez-vous la suppression de l'intervention n°" + QString::fromStdString(num_interv),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
     {
         TransactionScope transaction(modele);
         modele.intervention_facture_delete(num_interv);

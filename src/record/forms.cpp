@@ -15,7 +15,8 @@ void create_forms() {
     f_facture_list = new Tf_facture_list;
     f_facture_ajout = new Tf_facture_ajout;
 
-    f_gabarit->set_intervention_screens({f_select_contrat, [] { f_select_contrat->Init(); }, f_list_interventions,
-                                         [] { f_list_interventions->Init(); }, f_detail_interventions});
+    f_gabarit->set_intervention_screens({f_select_contrat, [] { f_select_contrat->Init(); },
+                                         f_list_interventions, [] { f_list_interventions->Init(); },
+                                         f_detail_interventions});
     f_list_interventions->set_intervention_form(f_detail_interventions);
 }

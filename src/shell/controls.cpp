@@ -20,7 +20,9 @@ void TPanel::setCaptionAlignment(Qt::Alignment alignment) {
     update();
 }
 
-QColor TPanel::Color() const { return palette().color(QPalette::Window); }
+QColor TPanel::Color() const {
+    return palette().color(QPalette::Window);
+}
 
 void TPanel::setColor(const QColor& color) {
     QPalette p = palette();
@@ -34,12 +36,13 @@ void TPanel::setFontColor(const QColor& color) {
     setPalette(p);
 }
 
-QColor TPanel::fontColor() const { return palette().color(QPalette::WindowText); }
+QColor TPanel::fontColor() const {
+    return palette().color(QPalette::WindowText);
+}
 
 void TPanel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (caption_.isEmpty())
-        return;
+    if (caption_.isEmpty()) return;
     QPainter painter(this);
     painter.setPen(fontColor());
     painter.drawText(contentsRect(), int(alignment_ | Qt::AlignVCenter), caption_);
@@ -47,8 +50,7 @@ void TPanel::paintEvent(QPaintEvent* event) {
 
 void TPanel::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked(this);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked(this);
 }
 
 TStringGrid::TStringGrid(const QString& name, QWidget* parent) : QTableWidget(parent) {
@@ -60,26 +62,22 @@ TStringGrid::TStringGrid(const QString& name, QWidget* parent) : QTableWidget(pa
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (title_click_sorts_)
-            emit sortRequested(column);
+        if (title_click_sorts_) emit sortRequested(column);
     });
 }
 
 void TStringGrid::setColumn(int col, const QString& title, int width, Qt::Alignment alignment) {
-    if (col >= columnCount())
-        setColumnCount(col + 1);
+    if (col >= columnCount()) setColumnCount(col + 1);
     setHorizontalHeaderItem(col, new QTableWidgetItem(title));
     setColumnWidth(col, width);
     setColumnAlignment(col, alignment);
 }
 
 void TStringGrid::setColumnAlignment(int col, Qt::Alignment alignment) {
-    if (alignments_.size() <= col)
-        alignments_.resize(col + 1, Qt::AlignLeft);
+    if (alignments_.size() <= col) alignments_.resize(col + 1, Qt::AlignLeft);
     alignments_[col] = alignment;
     for (int r = 0; r < rowCount(); ++r)
-        if (auto* cell = item(r, col))
-            cell->setTextAlignment(alignment | Qt::AlignVCenter);
+        if (auto* cell = item(r, col)) cell->setTextAlignment(alignment | Qt::AlignVCenter);
 }
 
 QString TStringGrid::Cells(int col, int row) const {
@@ -106,15 +104,13 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
 }
 
 void TStringGrid::setRow(int row) {
-    if (row >= 1 && row < RowCount())
-        setCurrentCell(row - 1, std::max(currentColumn(), 0));
+    if (row >= 1 && row < RowCount()) setCurrentCell(row - 1, std::max(currentColumn(), 0));
 }
 
 void make_upper_case(QLineEdit* edit) {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
         const QString upper = text.toUpper();
-        if (upper == text)
-            return;
+        if (upper == text) return;
         const int cursor = edit->cursorPosition();
         edit->setText(upper);
         edit->setCursorPosition(cursor);

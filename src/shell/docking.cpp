@@ -4,8 +4,7 @@
 #include <QWidget>
 
 void dock(QWidget* form, QWidget* panel) {
-    if (form->parentWidget() == panel)
-        return;
+    if (form->parentWidget() == panel) return;
     auto* layout = qobject_cast<QGridLayout*>(panel->layout());
     if (!layout) {
         layout = new QGridLayout(panel);

@@ -6,7 +6,9 @@
 
 #include <QGuiApplication>
 
-void report_error(const std::exception& error) { messages().ShowMessage(QString::fromUtf8(error.what())); }
+void report_error(const std::exception& error) {
+    messages().ShowMessage(QString::fromUtf8(error.what()));
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -9,7 +9,9 @@
 
 const TFeuille_style style;
 
-QColor color_from_bgr(std::uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+QColor color_from_bgr(std::uint32_t value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 namespace {
 

@@ -76,9 +76,10 @@ Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
     rows->addWidget(pnl_info);
     setCentralWidget(client);
 
-    mmo_titre = welcome_memo("mmo_titre", pnl_safezone, QRect(110, -22, 744, 168), 43,
-                             "\nBienvenue sur l'application  de gestion\n des interventions de la société Velmor !   \n" +
-                                 QString(14, ' ') + "\n\n\n\n\n" + QString(48, ' '));
+    mmo_titre = welcome_memo(
+        "mmo_titre", pnl_safezone, QRect(110, -22, 744, 168), 43,
+        "\nBienvenue sur l'application  de gestion\n des interventions de la société Velmor !   \n" +
+            QString(14, ' ') + "\n\n\n\n\n" + QString(48, ' '));
     mmo_auteurs = welcome_memo("mmo_auteurs", pnl_safezone, QRect(518, 690, 432, 25), 18,
                                "Développée par l'équipe GESTINTERV");
 
@@ -113,8 +114,7 @@ QAction* Tf_gabarit::menu_item(QAction* parent_item, const QString& name, const 
 
 void Tf_gabarit::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        report_errors([this] { FormShow(); });
+    if (!event->spontaneous()) report_errors([this] { FormShow(); });
 }
 
 void Tf_gabarit::FormShow() {
@@ -126,7 +126,8 @@ void Tf_gabarit::FormShow() {
     try {
         modele.open();
     } catch (const DatabaseError& error) {
-        throw DatabaseError("Connexion au serveur de base de données impossible.\n" + std::string(error.what()) +
+        throw DatabaseError("Connexion au serveur de base de données impossible.\n" +
+                                std::string(error.what()) +
                                 "\nVérifiez que le serveur fonctionne, puis relancez l'application.",
                             error.code());
     }
@@ -155,8 +156,7 @@ void Tf_gabarit::choix_item_liste() {
 }
 
 void Tf_gabarit::choix_item_accueil() {
-    if (screens_.list_interventions)
-        screens_.list_interventions->hide();
+    if (screens_.list_interventions) screens_.list_interventions->hide();
     pnl_selection->hide();
 }
 

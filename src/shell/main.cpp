@@ -9,10 +9,9 @@ namespace {
 
 std::optional<std::string> ask_password() {
     bool ok = false;
-    QString password = QInputDialog::getText(nullptr, "GESTINTERV", "Mot de passe de la base de données :",
-                                             QLineEdit::Password, QString(), &ok);
-    if (!ok)
-        return std::nullopt;
+    QString password = QInputDialog::getText(
+        nullptr, "GESTINTERV", "Mot de passe de la base de données :", QLineEdit::Password, QString(), &ok);
+    if (!ok) return std::nullopt;
     return password.toStdString();
 }
 

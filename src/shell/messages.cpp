@@ -16,14 +16,17 @@ void MessageService::ShowMessage(const QString& text) {
 }
 
 QMessageBox::StandardButton MessageService::MessageDlg(const QString& title, const QString& text,
-                                                       QMessageBox::Icon type, QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::Icon type,
+                                                       QMessageBox::StandardButtons buttons,
                                                        QMessageBox::StandardButton default_button) {
     QMessageBox box(type, title, text, buttons, QApplication::activeWindow());
     box.setDefaultButton(default_button);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-MessageService& messages() { return *current(); }
+MessageService& messages() {
+    return *current();
+}
 
 std::unique_ptr<MessageService> set_messages(std::unique_ptr<MessageService> service) {
     std::swap(current(), service);

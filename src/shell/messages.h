@@ -12,7 +12,8 @@ public:
     // A plain modal box with an OK button.
     virtual void ShowMessage(const QString& text);
     // A dialog with a title, a type and buttons; returns the button chosen.
-    virtual QMessageBox::StandardButton MessageDlg(const QString& title, const QString& text, QMessageBox::Icon type,
+    virtual QMessageBox::StandardButton MessageDlg(const QString& title, const QString& text,
+                                                   QMessageBox::Icon type,
                                                    QMessageBox::StandardButtons buttons,
                                                    QMessageBox::StandardButton default_button);
 };

@@ -50,8 +50,8 @@ class TestConnector : public QObject {
     ConnectionSettings settings;
 
     void open() {
-        connector.bd_open(settings.host, settings.port, database, settings.user, settings.password.value_or(""),
-                          settings.protocole, settings.librairie);
+        connector.bd_open(settings.host, settings.port, database, settings.user,
+                          settings.password.value_or(""), settings.protocole, settings.librairie);
     }
 
     std::string value(const std::string& procedure, const std::vector<std::string>& args) {
@@ -88,11 +88,16 @@ private slots:
         QTest::newRow("blanks only") << "   " << marker;
         QTest::newRow("empty") << "" << marker;
         QTest::newRow("control characters") << "\t\n\r " << marker;
-        QTest::newRow("surrounding blanks") << " a " << "a";
-        QTest::newRow("inner blanks kept") << "  a  b\tc " << "a  b\tc";
-        QTest::newRow("quotes and semicolons") << "'; DROP TABLE recu; --`\\" << "'; DROP TABLE recu; --`\\";
-        QTest::newRow("accents and emoji") << "Hélène 🎉 ‏שלום" << "Hélène 🎉 ‏שלום";
-        QTest::newRow("marker look-alike") << "YYYYYYYYYY" << "YYYYYYYYYY";
+        QTest::newRow("surrounding blanks") << " a "
+                                            << "a";
+        QTest::newRow("inner blanks kept") << "  a  b\tc "
+                                           << "a  b\tc";
+        QTest::newRow("quotes and semicolons") << "'; DROP TABLE recu; --`\\"
+                                               << "'; DROP TABLE recu; --`\\";
+        QTest::newRow("accents and emoji") << "Hélène 🎉 ‏שלום"
+                                           << "Hélène 🎉 ‏שלום";
+        QTest::newRow("marker look-alike") << "YYYYYYYYYY"
+                                           << "YYYYYYYYYY";
     }
     void load_trims_arguments() {
         QFETCH(QString, argument);
@@ -139,9 +144,9 @@ private slots:
         QCOMPARE(dataset->cursor(), 1);
         auto row = dataset->Read();
         const std::vector<std::pair<std::string, std::string>> expected{
-            {"entier", "-42"},     {"decimal_", "125,5"},         {"reel", "0,25"},
-            {"jour", "04/03/2015"}, {"heure", "08:05:00"},        {"moment", "04/03/2015 17:30:00"},
-            {"rien", ""},          {"texte", "Hélène d'Été 🎉"}};
+            {"entier", "-42"},      {"decimal_", "125,5"},      {"reel", "0,25"},
+            {"jour", "04/03/2015"}, {"heure", "08:05:00"},      {"moment", "04/03/2015 17:30:00"},
+            {"rien", ""},           {"texte", "Hélène d'Été 🎉"}};
         QCOMPARE(row->GetCount(), int(expected.size()));
         for (int i = 0; i < row->GetCount(); ++i) {
             QCOMPARE(row->Key(i), expected[i].first);
@@ -193,8 +198,8 @@ private slots:
             QVERIFY(std::string(e.what()).find("mauvais") == std::string::npos);
         }
         QVERIFY(!other.connected());
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, other.bd_open(settings.host, settings.port, database, settings.user,
-                                                              "", "postgresql", ""));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, other.bd_open(settings.host, settings.port, database,
+                                                              settings.user, "", "postgresql", ""));
     }
 
     void transaction_rolled_back_leaves_no_trace() {

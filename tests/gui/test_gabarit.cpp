@@ -19,8 +19,7 @@ namespace {
 class Failing : public QObject {
 public:
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::User)
-            throw DatabaseError("échec dans un gestionnaire");
+        if (e->type() == QEvent::User) throw DatabaseError("échec dans un gestionnaire");
         return QObject::event(e);
     }
 };
@@ -44,8 +43,9 @@ private slots:
         QCOMPARE(f_gabarit->pnl_safezone->Color(), QColor(Qt::white));
         QVERIFY(f_gabarit->pnl_selection->isVisible());
         // Every form exists, hidden; none is docked yet.
-        for (QWidget* form : std::initializer_list<QWidget*>{f_select_contrat, f_list_interventions,
-                                                             f_detail_interventions, f_facture_list, f_facture_ajout}) {
+        for (QWidget* form :
+             std::initializer_list<QWidget*>{f_select_contrat, f_list_interventions, f_detail_interventions,
+                                             f_facture_list, f_facture_ajout}) {
             QVERIFY(form);
             QVERIFY(!form->isVisible());
         }
@@ -62,13 +62,20 @@ private slots:
         QTest::addColumn<bool>("selection_shown");
         QTest::addColumn<bool>("list_shown");
         // In order: each row starts from the state the previous one left.
-        QTest::newRow("Accueil at start") << "item_accueil" << " >Accueil" << false << false;
-        QTest::newRow("Interventions") << "item_interventions" << " >Contrats >Interventions" << true << true;
-        QTest::newRow("Clients") << "item_clients" << " >Contrats >Clients" << true << true;
-        QTest::newRow("Sites") << "item_sites" << " >Contrats >Sites" << true << true;
-        QTest::newRow("Prestations") << "item_prestations" << " >Prestations" << true << true;
-        QTest::newRow("Accueil") << "item_accueil" << " >Accueil" << false << false;
-        QTest::newRow("Clients after Accueil") << "item_clients" << " >Contrats >Clients" << true << false;
+        QTest::newRow("Accueil at start") << "item_accueil"
+                                          << " >Accueil" << false << false;
+        QTest::newRow("Interventions") << "item_interventions"
+                                       << " >Contrats >Interventions" << true << true;
+        QTest::newRow("Clients") << "item_clients"
+                                 << " >Contrats >Clients" << true << true;
+        QTest::newRow("Sites") << "item_sites"
+                               << " >Contrats >Sites" << true << true;
+        QTest::newRow("Prestations") << "item_prestations"
+                                     << " >Prestations" << true << true;
+        QTest::newRow("Accueil") << "item_accueil"
+                                 << " >Accueil" << false << false;
+        QTest::newRow("Clients after Accueil") << "item_clients"
+                                               << " >Contrats >Clients" << true << false;
     }
     void menu_items() {
         QFETCH(QString, item);

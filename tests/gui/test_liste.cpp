@@ -16,7 +16,8 @@ const char* const names[] = {"Émile", "denis", "Fabien", "zoé", "Bruno"};
 std::shared_ptr<TLoadDataSet> rows(int n) {
     std::vector<MemoryDataSet::Record> records;
     for (int i = 1; i <= n; ++i)
-        records.push_back({std::to_string(i), QDate(2015, 1, 1).addDays(i * 7 % 31).toString("dd/MM/yyyy").toStdString(),
+        records.push_back({std::to_string(i),
+                           QDate(2015, 1, 1).addDays(i * 7 % 31).toString("dd/MM/yyyy").toStdString(),
                            std::to_string(i % 4) + ",5", names[i % 5]});
     MemoryDataSet source({"num", "date", "montant", "nom"}, records);
     auto dataset = std::make_shared<TLoadDataSet>();
@@ -127,12 +128,11 @@ private slots:
 
     void deleting_data() {
         QTest::addColumn<int>("count");
-        QTest::addColumn<int>("page");       // page shown before the deletion (0: the last)
-        QTest::addColumn<int>("grid_row");   // line selected
+        QTest::addColumn<int>("page");        // page shown before the deletion (0: the last)
+        QTest::addColumn<int>("grid_row");    // line selected
         QTest::addColumn<QString>("caption"); // afterwards
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("on page 1 of 3") << 45 << 1 << 2 << "page 1 / 3"
-                                        << (numbers(1, 1) + numbers(3, 21));
+        QTest::newRow("on page 1 of 3") << 45 << 1 << 2 << "page 1 / 3" << (numbers(1, 1) + numbers(3, 21));
         QTest::newRow("only row of the last page") << 41 << 0 << 1 << "page 2 / 2" << numbers(21, 40);
         QTest::newRow("only row left") << 1 << 1 << 1 << "page 1 / 0" << QStringList();
     }
@@ -143,8 +143,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QStringList, shown);
         list->affi_data(rows(count));
-        if (page == 0)
-            list->btn_page_lastClick();
+        if (page == 0) list->btn_page_lastClick();
         list->sg_liste->setRow(grid_row);
         list->line_delete();
         QCOMPARE(list->flux()->Count(), count - 1);
@@ -196,10 +195,14 @@ private slots:
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("first_ascending");
         QTest::addColumn<QString>("first_descending");
-        QTest::newRow("numbers") << 0 << "1" << "45";
-        QTest::newRow("dates") << 1 << "31" << "22"; // 1 Jan 2015 ... 31 Jan 2015
-        QTest::newRow("decimal numbers") << 2 << "4" << "3";
-        QTest::newRow("texts, accents and case folded") << 3 << "4" << "3"; // Bruno ... zoé
+        QTest::newRow("numbers") << 0 << "1"
+                                 << "45";
+        QTest::newRow("dates") << 1 << "31"
+                               << "22"; // 1 Jan 2015 ... 31 Jan 2015
+        QTest::newRow("decimal numbers") << 2 << "4"
+                                         << "3";
+        QTest::newRow("texts, accents and case folded") << 3 << "4"
+                                                        << "3"; // Bruno ... zoé
     }
     void sorting_sorts_the_whole_dataset() {
         QFETCH(int, col);

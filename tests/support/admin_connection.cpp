@@ -25,19 +25,21 @@ AdminConnection::AdminConnection() : mysql_(mysql_init(nullptr)) {
         throw DatabaseError(mysql_error(mysql_), mysql_errno(mysql_));
 }
 
-AdminConnection::~AdminConnection() { mysql_close(mysql_); }
+AdminConnection::~AdminConnection() {
+    mysql_close(mysql_);
+}
 
-std::string AdminConnection::socket() { return env("GESTINTERV_TEST_SOCKET"); }
+std::string AdminConnection::socket() {
+    return env("GESTINTERV_TEST_SOCKET");
+}
 
 void AdminConnection::run(const std::string& statement) {
     if (mysql_real_query(mysql_, statement.data(), statement.size()) != 0)
         throw DatabaseError(mysql_error(mysql_), mysql_errno(mysql_));
     do {
-        if (MYSQL_RES* result = mysql_store_result(mysql_))
-            mysql_free_result(result);
+        if (MYSQL_RES* result = mysql_store_result(mysql_)) mysql_free_result(result);
     } while (mysql_next_result(mysql_) == 0);
-    if (mysql_errno(mysql_) != 0)
-        throw DatabaseError(mysql_error(mysql_), mysql_errno(mysql_));
+    if (mysql_errno(mysql_) != 0) throw DatabaseError(mysql_error(mysql_), mysql_errno(mysql_));
 }
 
 std::string AdminConnection::scalar(const std::string& statement) {
@@ -51,7 +53,6 @@ std::string AdminConnection::scalar(const std::string& statement) {
         mysql_free_result(result);
     }
     while (mysql_next_result(mysql_) == 0)
-        if (MYSQL_RES* more = mysql_store_result(mysql_))
-            mysql_free_result(more);
+        if (MYSQL_RES* more = mysql_store_result(mysql_)) mysql_free_result(more);
     return value;
 }

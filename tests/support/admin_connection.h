@@ -23,8 +23,8 @@ private:
 };
 
 // Fails the calling test unless the test command's server is there.
-#define REQUIRE_TEST_SERVER()                                                                                 \
-    do {                                                                                                      \
-        if (qEnvironmentVariableIsEmpty("GESTINTERV_TEST_SOCKET"))                                            \
-            QFAIL("GESTINTERV_TEST_SOCKET is not set: run the tests with scripts/test");                      \
+#define REQUIRE_TEST_SERVER()                                                                                \
+    do {                                                                                                     \
+        if (qEnvironmentVariableIsEmpty("GESTINTERV_TEST_SOCKET"))                                           \
+            QFAIL("GESTINTERV_TEST_SOCKET is not set: run the tests with scripts/test");                     \
     } while (0)

@@ -5,8 +5,7 @@
 #include "regional_settings.h"
 
 void start_application() {
-    if (f_gabarit)
-        return;
+    if (f_gabarit) return;
     // The texts the tests expect are French, whatever the machine's locale.
     set_regional(RegionalSettings::french());
     recorder();

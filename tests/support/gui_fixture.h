@@ -10,12 +10,12 @@
 void start_application();
 
 // A GUI test program: the application object of the program (with its error report), then the test class.
-#define GESTINTERV_GUI_TEST_MAIN(TestClass)                                                                   \
-    int main(int argc, char** argv) {                                                                         \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                                                              \
-        TApplication app(argc, argv);                                                                         \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                              \
-        TestClass test;                                                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                               \
+#define GESTINTERV_GUI_TEST_MAIN(TestClass)                                                                  \
+    int main(int argc, char** argv) {                                                                        \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                             \
+        TApplication app(argc, argv);                                                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestClass test;                                                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }

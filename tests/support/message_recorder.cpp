@@ -1,11 +1,11 @@
 #include "message_recorder.h"
 
 QMessageBox::StandardButton MessageRecorder::MessageDlg(const QString& title, const QString& text,
-                                                        QMessageBox::Icon type, QMessageBox::StandardButtons buttons,
+                                                        QMessageBox::Icon type,
+                                                        QMessageBox::StandardButtons buttons,
                                                         QMessageBox::StandardButton default_button) {
     dialogs.push_back({title, text, type, buttons, default_button});
-    if (answers.empty())
-        return default_button;
+    if (answers.empty()) return default_button;
     auto answer = answers.front();
     answers.pop_front();
     return answer;

@@ -22,7 +22,9 @@ std::unique_ptr<TLoadDataSet> loaded(const std::vector<std::string>& values) {
     return dataset;
 }
 
-std::vector<std::string> column_v(TLoadDataSet& dataset) { return dataset.Column("v"); }
+std::vector<std::string> column_v(TLoadDataSet& dataset) {
+    return dataset.Column("v");
+}
 
 } // namespace
 
@@ -151,18 +153,18 @@ private slots:
         QTest::addColumn<QStringList>("pairs");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("three pairs") << QStringList{"a", "x", "b", "y", "c", "z"} << QStringList{"a", "b", "c"}
-                                     << QStringList{"x", "y", "z"};
+        QTest::newRow("three pairs") << QStringList{"a", "x", "b", "y", "c", "z"}
+                                     << QStringList{"a", "b", "c"} << QStringList{"x", "y", "z"};
         QTest::newRow("odd count") << QStringList{"a", "x", "b", "y", "c"} << QStringList{"a", "b"}
                                    << QStringList{"x", "y"};
-        QTest::newRow("integer key sets a position") << QStringList{"a", "x", "0", "z"} << QStringList{"a"}
-                                                     << QStringList{"z"};
-        QTest::newRow("hexadecimal key") << QStringList{"a", "x", "b", "y", "$1", "z"} << QStringList{"a", "b"}
-                                         << QStringList{"x", "z"};
-        QTest::newRow("blanks then sign") << QStringList{"a", "x", " +0", "z"} << QStringList{"a"}
-                                          << QStringList{"z"};
-        QTest::newRow("not an integer") << QStringList{"1a", "x", "0 ", "y"} << QStringList{"1a", "0 "}
-                                        << QStringList{"x", "y"};
+        QTest::newRow("integer key sets a position")
+            << QStringList{"a", "x", "0", "z"} << QStringList{"a"} << QStringList{"z"};
+        QTest::newRow("hexadecimal key")
+            << QStringList{"a", "x", "b", "y", "$1", "z"} << QStringList{"a", "b"} << QStringList{"x", "z"};
+        QTest::newRow("blanks then sign")
+            << QStringList{"a", "x", " +0", "z"} << QStringList{"a"} << QStringList{"z"};
+        QTest::newRow("not an integer")
+            << QStringList{"1a", "x", "0 ", "y"} << QStringList{"1a", "0 "} << QStringList{"x", "y"};
         QTest::newRow("empty") << QStringList{} << QStringList{} << QStringList{};
     }
     void pairs() {
@@ -186,7 +188,8 @@ private slots:
 
     void pairs_with_unfilled_position() {
         TLoadDataSet dataset;
-        QVERIFY_THROWS_EXCEPTION(ListIndexError, dataset.AjouterDesLignes(std::vector<std::string>{"0", "z"}));
+        QVERIFY_THROWS_EXCEPTION(ListIndexError,
+                                 dataset.AjouterDesLignes(std::vector<std::string>{"0", "z"}));
         QVERIFY_THROWS_EXCEPTION(ListIndexError,
                                  dataset.AjouterDesLignes(std::vector<std::string>{"a", "x", "1", "z"}));
         QCOMPARE(dataset.Count(), 0);

@@ -30,23 +30,57 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("date") << false << "date" << "2015-03-04" << "04/03/2015";
-        QTest::newRow("date us") << true << "date" << "2015-03-04" << "3/4/15";
-        QTest::newRow("time") << false << "time" << "08:05:09" << "08:05:09";
-        QTest::newRow("time us afternoon") << true << "time" << "14:05:09" << "2:05:09 PM";
-        QTest::newRow("time us midnight") << true << "time" << "00:30:00" << "12:30:00 AM";
-        QTest::newRow("time fraction") << false << "time" << "08:05:09.250000" << "08:05:09";
-        QTest::newRow("datetime") << false << "datetime" << "2015-03-04 17:30:00" << "04/03/2015 17:30:00";
-        QTest::newRow("datetime at midnight") << false << "datetime" << "2015-03-04 00:00:00" << "04/03/2015";
-        QTest::newRow("decimal") << false << "decimal" << "125.50" << "125,5";
-        QTest::newRow("decimal whole") << false << "decimal" << "125.00" << "125";
-        QTest::newRow("decimal negative") << false << "decimal" << "-0.50" << "-0,5";
-        QTest::newRow("decimal integer") << false << "decimal" << "42" << "42";
-        QTest::newRow("decimal us") << true << "decimal" << "3.25" << "3.25";
-        QTest::newRow("real") << false << "real" << "0.1" << "0,1";
-        QTest::newRow("real large") << false << "real" << "1e20" << "1E20";
-        QTest::newRow("real small") << false << "real" << "1.5e-7" << "1,5E-7";
-        QTest::newRow("real whole") << false << "real" << "3" << "3";
+        QTest::newRow("date") << false << "date"
+                              << "2015-03-04"
+                              << "04/03/2015";
+        QTest::newRow("date us") << true << "date"
+                                 << "2015-03-04"
+                                 << "3/4/15";
+        QTest::newRow("time") << false << "time"
+                              << "08:05:09"
+                              << "08:05:09";
+        QTest::newRow("time us afternoon") << true << "time"
+                                           << "14:05:09"
+                                           << "2:05:09 PM";
+        QTest::newRow("time us midnight") << true << "time"
+                                          << "00:30:00"
+                                          << "12:30:00 AM";
+        QTest::newRow("time fraction") << false << "time"
+                                       << "08:05:09.250000"
+                                       << "08:05:09";
+        QTest::newRow("datetime") << false << "datetime"
+                                  << "2015-03-04 17:30:00"
+                                  << "04/03/2015 17:30:00";
+        QTest::newRow("datetime at midnight") << false << "datetime"
+                                              << "2015-03-04 00:00:00"
+                                              << "04/03/2015";
+        QTest::newRow("decimal") << false << "decimal"
+                                 << "125.50"
+                                 << "125,5";
+        QTest::newRow("decimal whole") << false << "decimal"
+                                       << "125.00"
+                                       << "125";
+        QTest::newRow("decimal negative") << false << "decimal"
+                                          << "-0.50"
+                                          << "-0,5";
+        QTest::newRow("decimal integer") << false << "decimal"
+                                         << "42"
+                                         << "42";
+        QTest::newRow("decimal us") << true << "decimal"
+                                    << "3.25"
+                                    << "3.25";
+        QTest::newRow("real") << false << "real"
+                              << "0.1"
+                              << "0,1";
+        QTest::newRow("real large") << false << "real"
+                                    << "1e20"
+                                    << "1E20";
+        QTest::newRow("real small") << false << "real"
+                                    << "1.5e-7"
+                                    << "1,5E-7";
+        QTest::newRow("real whole") << false << "real"
+                                    << "3"
+                                    << "3";
     }
     void values() {
         QFETCH(bool, us);
@@ -56,11 +90,16 @@ private slots:
         ValueFormatter formatter(us ? american : french);
         std::string out, in = server.toStdString();
         bool ok = true;
-        if (kind == "date") ok = formatter.date(in, out);
-        else if (kind == "time") ok = formatter.time(in, out);
-        else if (kind == "datetime") ok = formatter.datetime(in, out);
-        else if (kind == "decimal") formatter.decimal(in, out);
-        else formatter.real(in, out);
+        if (kind == "date")
+            ok = formatter.date(in, out);
+        else if (kind == "time")
+            ok = formatter.time(in, out);
+        else if (kind == "datetime")
+            ok = formatter.datetime(in, out);
+        else if (kind == "decimal")
+            formatter.decimal(in, out);
+        else
+            formatter.real(in, out);
         QVERIFY(ok);
         QCOMPARE(QString::fromStdString(out), shown);
     }

@@ -1,0 +1,350 @@
+#include "admin_connection.h"
+#include "errors.h"
+#include "modele.h"
+#include "regional_settings.h"
+
+#include <QTest>
+#include <atomic>
+#include <mysql.h>
+#include <thread>
+
+namespace {
+
+// A small company of its own beside the sample data; its numbers start with "TM-".
+const char* const fixture = R"sql(
+INSERT INTO client (num_cl, nom_cl, ville) VALUES ('TM-CL1', 'Hélène Testard', 'Testville'),
+  ('TM-CL2', 'YYYYYYYYYY Société', 'Testville'), ('TM-CL3', 'Remise 100%_ok', 'Testville');
+INSERT INTO site (num_site, adresse, cp, ville) VALUES ('TM-S1', '3 rue du Test', '69000', 'Testville'),
+  ('TM-S2', '5 rue du Test', '69000', 'Testbourg');
+INSERT INTO installateur (num_inst, nom_inst) VALUES ('TM-IN1', 'Installe & Fils');
+INSERT INTO conseiller (num_cons, nom_cons, prenom_cons) VALUES ('TM-CS1', 'Testeur', 'Zoé');
+INSERT INTO contrat (num_contrat, num_site, num_cl, num_inst, date_debut) VALUES
+  ('TM-CT1', 'TM-S1', 'TM-CL1', 'TM-IN1', '2014-01-01'), ('TM-CT2', 'TM-S2', 'TM-CL2', 'TM-IN1', '2014-01-01'),
+  ('TM-CT3', 'TM-S2', 'TM-CL3', 'TM-IN1', '2014-01-01');
+INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, num_cons) VALUES
+  ('TM-1', '2015-03-01', '08:30:00', '10:00:00', 'Entretien annuel', 'TM-CT1', 'TM-CS1'),
+  ('TM-2', '2015-03-31', '14:00:00', '15:15:00', 'Dépannage', 'TM-CT2', 'TM-CS1'),
+  ('TM-3', '2015-04-01', '09:00:00', '09:30:00', '', 'TM-CT1', 'TM-CS1'),
+  ('TM-4', '2015-02-28', '09:00:00', '09:30:00', '', 'TM-CT3', 'TM-CS1');
+INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) VALUES
+  ('TM-1', 'DEP01', 1, 95.00), ('TM-1', 'DEP02', 1.5, 180.00);
+)sql";
+
+const char* const cleanup = R"sql(
+DELETE FROM ligne_facture WHERE num_interv LIKE 'TM-%';
+DELETE FROM intervention WHERE num_interv LIKE 'TM-%';
+DELETE FROM contrat WHERE num_contrat LIKE 'TM-%';
+DELETE FROM conseiller WHERE num_cons LIKE 'TM-%';
+DELETE FROM installateur WHERE num_inst LIKE 'TM-%';
+DELETE FROM site WHERE num_site LIKE 'TM-%';
+DELETE FROM client WHERE num_cl LIKE 'TM-%';
+)sql";
+
+// The fixture's interventions in a listing, in the listing's order.
+QStringList fixture_rows(TLoadDataSet& dataset) {
+    QStringList found;
+    dataset.Top();
+    while (auto row = dataset.Read())
+        if (row->ObtenirValeur(0).starts_with("TM-")) found << QString::fromStdString(row->ObtenirValeur(0));
+    return found;
+}
+
+AdminConnection& admin() {
+    static AdminConnection connection;
+    return connection;
+}
+
+std::string scalar(const std::string& query) {
+    return admin().scalar(query);
+}
+
+} // namespace
+
+class TestModele : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        REQUIRE_TEST_SERVER();
+        set_regional(RegionalSettings::french());
+        admin().run("USE tolvan512k_IHM_Projet");
+        admin().run(cleanup);
+        admin().run(fixture);
+        modele.open();
+    }
+
+    void cleanupTestCase() {
+        if (!qEnvironmentVariableIsEmpty("GESTINTERV_TEST_SOCKET")) admin().run(cleanup);
+    }
+
+    void listings_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"TM-4", "TM-1", "TM-2", "TM-3"};
+        QTest::newRow("all") << "tous"
+                             << ""
+                             << "" << all;
+        QTest::newRow("number") << "num"
+                                << "TM-2"
+                                << "" << QStringList{"TM-2"};
+        QTest::newRow("number trimmed") << "num"
+                                        << "  TM-2 "
+                                        << "" << QStringList{"TM-2"};
+        QTest::newRow("number matches exactly") << "num"
+                                                << "tm-2"
+                                                << "" << QStringList{};
+        QTest::newRow("number empty") << "num"
+                                      << ""
+                                      << "" << QStringList{};
+        QTest::newRow("contract") << "contrat"
+                                  << "TM-CT1"
+                                  << "" << QStringList{"TM-1", "TM-3"};
+        QTest::newRow("contract empty: no criterion") << "contrat"
+                                                      << " "
+                                                      << "" << all;
+        QTest::newRow("period, both days in") << "periode"
+                                              << "01/03/2015"
+                                              << "31/03/2015" << QStringList{"TM-1", "TM-2"};
+        QTest::newRow("period of one day") << "periode"
+                                           << "28/02/2015"
+                                           << "28/02/2015" << QStringList{"TM-4"};
+        QTest::newRow("client number") << "cl"
+                                       << "TM-CL1"
+                                       << "" << QStringList{"TM-1", "TM-3"};
+        QTest::newRow("client name, case and accents") << "cl"
+                                                       << ""
+                                                       << "HELENE test" << QStringList{"TM-1", "TM-3"};
+        QTest::newRow("client number and name") << "cl"
+                                                << "TM-CL1"
+                                                << "testard" << QStringList{"TM-1", "TM-3"};
+        QTest::newRow("client number and other name") << "cl"
+                                                      << "TM-CL1"
+                                                      << "Société" << QStringList{};
+        QTest::newRow("client name like the marker") << "cl"
+                                                     << ""
+                                                     << "YYYYYYYYYY" << QStringList{"TM-2"};
+        QTest::newRow("client name with wildcards") << "cl"
+                                                    << ""
+                                                    << "100%_" << QStringList{"TM-4"};
+        QTest::newRow("client name, wildcard literal") << "cl"
+                                                       << ""
+                                                       << "%" << QStringList{"TM-4"};
+        QTest::newRow("client nothing: no criterion") << "cl"
+                                                      << ""
+                                                      << "" << all;
+        QTest::newRow("advisor number") << "intervenant"
+                                        << "TM-CS1"
+                                        << "" << all;
+        QTest::newRow("advisor name") << "intervenant"
+                                      << ""
+                                      << "zoe TESTEUR" << all;
+        QTest::newRow("advisor unknown") << "intervenant"
+                                         << "TM-CS9"
+                                         << "" << QStringList{};
+    }
+    void listings() {
+        QFETCH(QString, method);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, expected);
+        const auto a = first.toStdString(), b = second.toStdString();
+        Tmodele::TListe found;
+        if (method == "tous")
+            found = modele.intervention_liste_tous();
+        else if (method == "num")
+            found = modele.intervention_liste_num(a);
+        else if (method == "contrat")
+            found = modele.intervention_liste_contratsite(a);
+        else if (method == "periode")
+            found = modele.intervention_liste_periode(a, b);
+        else if (method == "cl")
+            found = modele.intervention_liste_cl(a, b);
+        else
+            found = modele.intervention_liste_intervenant(a, b);
+        QCOMPARE(fixture_rows(*found), expected);
+    }
+
+    void list_rows() {
+        auto found = modele.intervention_liste_num("TM-2");
+        QCOMPARE(found->Count(), 1);
+        auto row = found->Read();
+        const std::vector<std::string> keys{"num_interv", "date_interv", "num_contrat", "ville",
+                                            "num_cl",     "nom_cl",      "num_cons",    "nom_cons"};
+        QCOMPARE(row->GetCount(), 8);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(row->Key(i), keys[i]);
+        QCOMPARE(row->ObtenirValeur("date_interv"), std::string("31/03/2015"));
+        QCOMPARE(row->ObtenirValeur("ville"), std::string("Testbourg"));
+        QCOMPARE(row->ObtenirValeur("nom_cl"), std::string("YYYYYYYYYY Société"));
+        QVERIFY(
+            QString::fromStdString(row->ObtenirValeur("nom_cons")).contains("Testeur", Qt::CaseInsensitive));
+        // Every intervention is listed once.
+        QCOMPARE(std::to_string(modele.intervention_liste_tous()->Count()),
+                 scalar("SELECT COUNT(*) FROM intervention"));
+    }
+
+    void one_intervention() {
+        auto found = modele.intervention_num("TM-1");
+        QVERIFY(found->Read());
+        QCOMPARE(found->Get("num_interv"), std::string("TM-1"));
+        QCOMPARE(found->Get("date_interv"), std::string("01/03/2015"));
+        QCOMPARE(found->Get("heure_arr"), std::string("08:30:00"));
+        QCOMPARE(found->Get("heure_dep"), std::string("10:00:00"));
+        QCOMPARE(found->Get("objet"), std::string("Entretien annuel"));
+        QCOMPARE(found->Get("num_contrat"), std::string("TM-CT1"));
+        QCOMPARE(found->Get("num_cons"), std::string("TM-CS1"));
+        QVERIFY(modele.intervention_num("TM-9")->EndOf());
+        QVERIFY(modele.intervention_num("")->EndOf());
+    }
+
+    void looked_up_texts() {
+        QVERIFY(QString::fromStdString(modele.intervention_adsite("TM-CT1")).contains("3 rue du Test"));
+        QVERIFY(QString::fromStdString(modele.intervention_cl("TM-CT1")).contains("Hélène Testard"));
+        QVERIFY(
+            QString::fromStdString(modele.intervention_installateur("TM-CT1")).contains("Installe & Fils"));
+        QVERIFY(QString::fromStdString(modele.intervention_consinterv("TM-CS1"))
+                    .contains("Testeur", Qt::CaseInsensitive));
+        for (const std::string unknown : {"TM-XX", "", "   ", "YYYYYYYYYY"}) {
+            QCOMPARE(modele.intervention_adsite(unknown), std::string());
+            QCOMPARE(modele.intervention_cl(unknown), std::string());
+            QCOMPARE(modele.intervention_installateur(unknown), std::string());
+            QCOMPARE(modele.intervention_consinterv(unknown), std::string());
+        }
+    }
+
+    void invoice_and_catalogue() {
+        auto lines = modele.intervention_facture("TM-1");
+        QCOMPARE(lines->Count(), 2);
+        auto line = lines->Read();
+        const std::vector<std::string> keys{"code", "désignation", "tarif", "qté", "type", "montant"};
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(line->Key(i), keys[i]);
+        QCOMPARE(line->ObtenirValeur("code"), std::string("DEP01"));
+        QCOMPARE(lines->Read()->ObtenirValeur("qté"), std::string("1,5"));
+        QCOMPARE(lines->SumColumn("montant"), 275.0);
+        QCOMPARE(Conversion(modele.intervention_montant_total("TM-1")), 275.0);
+        QCOMPARE(Conversion(modele.intervention_montant_total("TM-2")), 0.0);
+        QCOMPARE(modele.intervention_montant_total("TM-9"), std::string());
+        QVERIFY(modele.intervention_facture("")->EndOf());
+
+        auto catalogue = modele.intervention_prestation_tous();
+        QCOMPARE(std::to_string(catalogue->Count()), scalar("SELECT COUNT(*) FROM prestation"));
+        QVERIFY(catalogue->Position("code", "DEP01"));
+        QCOMPARE(catalogue->Get("type"), std::string("Dépannage chaudière gaz"));
+        QCOMPARE(catalogue->Get("tarif"), std::string("95"));
+    }
+
+    void insert_update_delete() {
+        modele.intervention_insert("TM-5", "TM-CT2", "TM-CS1", "04/05/2016", "08:00:00", "09:45:00",
+                                   "Ligne 1\nLigne 2 « guillemets » ; 'quotes' `backticks` 🎉");
+        QCOMPARE(
+            scalar("SELECT CONCAT_WS('|', date_interv, heure_arr, heure_dep, num_contrat) FROM intervention "
+                   "WHERE num_interv = 'TM-5'"),
+            std::string("2016-05-04|08:00:00|09:45:00|TM-CT2"));
+        QCOMPARE(scalar("SELECT objet FROM intervention WHERE num_interv = 'TM-5'"),
+                 std::string("Ligne 1\nLigne 2 « guillemets » ; 'quotes' `backticks` 🎉"));
+        modele.intervention_facture_insert("TM-5", "DEP01", "2,5");
+        modele.intervention_facture_insert("TM-5", "DEP02", "");
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(CONCAT(code_prest, ':', qte, ':', montant) ORDER BY id) "
+                        "FROM ligne_facture WHERE num_interv = 'TM-5'"),
+                 std::string("DEP01:2.50:237.50,DEP02:1.00:120.00"));
+
+        modele.intervention_update("TM-5", "TM-CT1", "TM-CS1", "05/05/2016", "10:00:00", "11:00:00", "");
+        QCOMPARE(scalar("SELECT CONCAT_WS('|', date_interv, num_contrat, objet) FROM intervention "
+                        "WHERE num_interv = 'TM-5'"),
+                 std::string("2016-05-05|TM-CT1|"));
+
+        modele.intervention_facture_delete("TM-5");
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture WHERE num_interv = 'TM-5'"), std::string("0"));
+        modele.intervention_delete("TM-5");
+        QCOMPARE(scalar("SELECT COUNT(*) FROM intervention WHERE num_interv = 'TM-5'"), std::string("0"));
+    }
+
+    void refused_writes_data() {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("message");
+        const QStringList ok{"TM-6", "TM-CT1", "TM-CS1", "04/05/2016", "08:00:00", "09:00:00", ""};
+        auto with = [&](int i, const QString& v) {
+            QStringList values = ok;
+            values[i] = v;
+            return values;
+        };
+        QTest::newRow("31 February") << with(3, "31/02/2015") << "Date";
+        QTest::newRow("two-digit year") << with(3, "3/4/15") << "Date";
+        QTest::newRow("ISO date") << with(3, "2015-03-04") << "Date";
+        QTest::newRow("empty date") << with(3, "") << "date";
+        QTest::newRow("hour 25") << with(4, "25:00:00") << "Heure";
+        QTest::newRow("unknown contract") << with(1, "TM-CT9") << "contrat";
+        QTest::newRow("unknown advisor") << with(2, "TM-CS9") << "conseiller";
+        QTest::newRow("number in use") << with(0, "TM-1") << "existe déjà";
+        QTest::newRow("type too long") << with(6, QString(300, 'x')) << "255";
+    }
+    void refused_writes() {
+        QFETCH(QStringList, values);
+        QFETCH(QString, message);
+        const auto count = scalar("SELECT COUNT(*) FROM intervention");
+        std::vector<std::string> v;
+        for (const auto& value : values)
+            v.push_back(value.toStdString());
+        try {
+            modele.intervention_insert(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+            QFAIL("the server accepted the intervention");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(message, Qt::CaseInsensitive), e.what());
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM intervention"), count);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM intervention WHERE num_interv = 'TM-6'"), std::string("0"));
+    }
+
+    void refused_period() {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 modele.intervention_liste_periode("31/02/2015", "01/03/2015"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, modele.intervention_facture_insert("TM-1", "XXX99", ""));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture WHERE num_interv = 'TM-1'"), std::string("2"));
+    }
+
+    void application_account_cannot_touch_base_tables() {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, modele.read_table("intervention"));
+        MYSQL* mysql = modele.native_handle();
+        const std::string insert =
+            "INSERT INTO intervention (num_interv, date_interv, num_contrat, num_cons) "
+            "VALUES ('TM-X', '2015-01-01', 'TM-CT1', 'TM-CS1')";
+        QVERIFY(mysql_real_query(mysql, insert.data(), insert.size()) != 0);
+        QVERIFY(QString(mysql_error(mysql)).contains("denied"));
+        // Still usable afterwards.
+        QCOMPARE(modele.intervention_liste_num("TM-1")->Count(), 1);
+    }
+
+    void rolled_back_transaction_leaves_no_trace() {
+        const auto lines = scalar("SELECT COUNT(*) FROM ligne_facture");
+        {
+            TransactionScope transaction(modele);
+            modele.intervention_insert("TM-7", "TM-CT1", "TM-CS1", "04/05/2016", "08:00:00", "09:00:00", "");
+            modele.intervention_facture_insert("TM-7", "DEP01", "1");
+            modele.intervention_facture_delete("TM-1");
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM intervention WHERE num_interv = 'TM-7'"), std::string("0"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture"), lines);
+    }
+
+    void connections_read_their_own_results() {
+        // Many searches at once on two connections: each reads the table of its own session.
+        std::atomic<int> wrong{0};
+        auto search = [&](const std::string& client, const QStringList& expected) {
+            Tmodele connector;
+            connector.open();
+            for (int i = 0; i < 50; ++i)
+                if (fixture_rows(*connector.intervention_liste_cl(client, "")) != expected) ++wrong;
+        };
+        std::thread first(search, "TM-CL1", QStringList{"TM-1", "TM-3"});
+        std::thread second(search, "TM-CL2", QStringList{"TM-2"});
+        first.join();
+        second.join();
+        QCOMPARE(wrong.load(), 0);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestModele)
+#include "test_modele.moc"
