@@ -121,31 +121,22 @@ BEGIN
   RETURN NULL;
 END $$
 
--- Lignes de toutes les listes d'interventions. Vue fusionnée dans chaque
--- requête (MERGE) : les index des tables restent utilisés.
--- cons_recherche répète le prénom pour que « Prénom Nom » comme
--- « Nom Prénom » y soient trouvés par un seul LIKE.
-DROP VIEW IF EXISTS vue_intervention_liste $$
-CREATE ALGORITHM = MERGE SQL SECURITY DEFINER VIEW vue_intervention_liste AS
-  SELECT i.num_interv,
-         i.date_interv,
-         i.num_contrat,
-         s.ville,
-         c.num_cl,
-         cl.nom_cl,
-         i.num_cons,
-         CONCAT_WS(' ', NULLIF(co.prenom_cons, ''), UPPER(co.nom_cons)) AS nom_cons,
-         CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons) AS cons_recherche
-    FROM intervention i
-    JOIN contrat c     ON c.num_contrat = i.num_contrat
-    JOIN site s        ON s.num_site = c.num_site
-    JOIN client cl     ON cl.num_cl = c.num_cl
-    JOIN conseiller co ON co.num_cons = i.num_cons $$
-
--- Table de résultat des listes, recréée vide à chaque appel. Sans clé
--- primaire, InnoDB range les lignes dans l'ordre d'insertion (identifiant
--- de ligne interne croissant) : une lecture complète les rend dans l'ordre
--- où la procédure les a insérées.
+-- Tables de travail des listes, recréées à chaque appel.
+--
+-- tmp_liste reçoit le résultat. MyISAM : une table sans suppression se lit
+-- dans l'ordre exact d'insertion (enregistrements ajoutés en fin de
+-- fichier), et l'écriture de quelques milliers de lignes y coûte trois fois
+-- moins qu'en InnoDB. Non transactionnelle : un ROLLBACK du client ne la
+-- vide pas (il signale seulement l'avertissement 1196).
+--
+-- tmp_nom_conseiller donne le nom affiché (« Prénom NOM ») de chaque
+-- conseiller, en mémoire avec index de hachage : quelques centaines de
+-- lignes copiées une fois, au lieu d'une lecture InnoDB par intervention
+-- listée (près d'un tiers du temps d'une liste d'un mois).
+--
+-- Les requêtes des listes imposent leur ordre de jointure (STRAIGHT_JOIN) :
+-- l'optimiseur ne sait estimer ni un LIKE « contient » ni une table
+-- temporaire, et le bon ordre est connu d'avance.
 DROP PROCEDURE IF EXISTS priv_tmp_liste $$
 CREATE PROCEDURE priv_tmp_liste()
   SQL SECURITY DEFINER
@@ -160,7 +151,17 @@ BEGIN
     nom_cl      VARCHAR(100) NOT NULL,
     num_cons    VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
     nom_cons    VARCHAR(101) NOT NULL
-  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+  ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+  DROP TEMPORARY TABLE IF EXISTS tmp_nom_conseiller;
+  CREATE TEMPORARY TABLE tmp_nom_conseiller (
+    num_cons VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
+    nom_cons VARCHAR(101) NOT NULL,
+    PRIMARY KEY (num_cons) USING HASH
+  ) ENGINE=MEMORY DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+  INSERT INTO tmp_nom_conseiller (num_cons, nom_cons)
+    SELECT num_cons, CONCAT_WS(' ', NULLIF(prenom_cons, ''), UPPER(nom_cons))
+      FROM conseiller;
 END $$
 
 -- Contrôles communs à la création et à la modification d'une intervention.
@@ -231,9 +232,11 @@ CREATE PROCEDURE sp_intervention_liste_tous(
 BEGIN
   CALL priv_tmp_liste();
   INSERT INTO tmp_liste
-    SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-      FROM vue_intervention_liste
-     ORDER BY date_interv, num_interv;
+    SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+      FROM intervention i
+      JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+      JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+     ORDER BY i.date_interv, i.num_interv;
   SET p_resultat = 'tmp_liste';
 END $$
 
@@ -249,10 +252,11 @@ BEGIN
   CALL priv_tmp_liste();
   IF v_num IS NOT NULL THEN
     INSERT INTO tmp_liste
-      SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-        FROM vue_intervention_liste
-       WHERE num_interv = v_num
-       ORDER BY date_interv, num_interv;
+      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+        FROM intervention i
+        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+       WHERE i.num_interv = v_num;
   END IF;
   SET p_resultat = 'tmp_liste';
 END $$
@@ -269,10 +273,12 @@ BEGIN
   ELSE
     CALL priv_tmp_liste();
     INSERT INTO tmp_liste
-      SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-        FROM vue_intervention_liste
-       WHERE num_contrat = v_num
-       ORDER BY date_interv, num_interv;
+      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+        FROM intervention i
+        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+       WHERE i.num_contrat = v_num
+       ORDER BY i.date_interv, i.num_interv;
     SET p_resultat = 'tmp_liste';
   END IF;
 END $$
@@ -296,17 +302,19 @@ BEGIN
   END IF;
   CALL priv_tmp_liste();
   INSERT INTO tmp_liste
-    SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-      FROM vue_intervention_liste
-     WHERE date_interv BETWEEN v_debut AND v_fin
-     ORDER BY date_interv, num_interv;
+    SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+      FROM intervention i
+      JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+      JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+     WHERE i.date_interv BETWEEN v_debut AND v_fin
+     ORDER BY i.date_interv, i.num_interv;
   SET p_resultat = 'tmp_liste';
 END $$
 
 -- Numéro et nom du client : les deux donnés, les deux doivent
 -- correspondre ; un seul, lui seul ; aucun, toutes les interventions.
--- Pour le nom, les clients sont d'abord filtrés (quelques dizaines de
--- milliers de noms courts), puis leurs interventions lues par contrat.
+-- Avec le numéro, on part de ses contrats ; avec le nom seul, des clients
+-- (quelques dizaines de milliers de noms courts, lus dans leur index).
 DROP PROCEDURE IF EXISTS sp_intervention_liste_cl $$
 CREATE PROCEDURE sp_intervention_liste_cl(
     IN  p_num_cl     VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -320,36 +328,35 @@ BEGIN
     SET v_motif = fn_motif(fn_critere(p_nom_cl));
   END IF;
 
-  CALL priv_tmp_liste();
-  IF v_num IS NOT NULL AND v_motif IS NOT NULL THEN
-    INSERT INTO tmp_liste
-      SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-        FROM vue_intervention_liste
-       WHERE num_cl = v_num AND nom_cl LIKE v_motif ESCAPE '!'
-       ORDER BY date_interv, num_interv;
-  ELSEIF v_num IS NOT NULL THEN
-    INSERT INTO tmp_liste
-      SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-        FROM vue_intervention_liste
-       WHERE num_cl = v_num
-       ORDER BY date_interv, num_interv;
-  ELSEIF v_motif IS NOT NULL THEN
-    INSERT INTO tmp_liste
-      SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-        FROM vue_intervention_liste
-       WHERE num_cl IN (SELECT num_cl FROM client WHERE nom_cl LIKE v_motif ESCAPE '!')
-       ORDER BY date_interv, num_interv;
+  IF v_num IS NULL AND v_motif IS NULL THEN
+    CALL sp_intervention_liste_tous(p_resultat);
   ELSE
-    INSERT INTO tmp_liste
-      SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-        FROM vue_intervention_liste
-       ORDER BY date_interv, num_interv;
+    CALL priv_tmp_liste();
+    IF v_num IS NOT NULL THEN
+      INSERT INTO tmp_liste
+        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+          FROM contrat_resume r
+          JOIN intervention i       ON i.num_contrat = r.num_contrat
+          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+         WHERE r.num_cl = v_num
+           AND (v_motif IS NULL OR r.nom_cl LIKE v_motif ESCAPE '!')
+         ORDER BY i.date_interv, i.num_interv;
+    ELSE
+      INSERT INTO tmp_liste
+        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+          FROM client cl
+          JOIN contrat_resume r     ON r.num_cl = cl.num_cl
+          JOIN intervention i       ON i.num_contrat = r.num_contrat
+          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+         WHERE cl.nom_cl LIKE v_motif ESCAPE '!'
+         ORDER BY i.date_interv, i.num_interv;
+    END IF;
+    SET p_resultat = 'tmp_liste';
   END IF;
-  SET p_resultat = 'tmp_liste';
 END $$
 
--- Même logique pour le conseiller (intervenant) ; le nom est cherché
--- dans « Prénom Nom » comme dans « Nom Prénom ».
+-- Même logique pour le conseiller (intervenant). Le nom est cherché dans
+-- « Prénom Nom Prénom », qui contient « Prénom Nom » comme « Nom Prénom ».
 DROP PROCEDURE IF EXISTS sp_intervention_liste_intervenant $$
 CREATE PROCEDURE sp_intervention_liste_intervenant(
     IN  p_num_cons   VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -363,33 +370,33 @@ BEGIN
     SET v_motif = fn_motif(fn_critere(p_nom_cons));
   END IF;
 
-  CALL priv_tmp_liste();
-  IF v_num IS NOT NULL AND v_motif IS NOT NULL THEN
-    INSERT INTO tmp_liste
-      SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-        FROM vue_intervention_liste
-       WHERE num_cons = v_num AND cons_recherche LIKE v_motif ESCAPE '!'
-       ORDER BY date_interv, num_interv;
-  ELSEIF v_num IS NOT NULL THEN
-    INSERT INTO tmp_liste
-      SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-        FROM vue_intervention_liste
-       WHERE num_cons = v_num
-       ORDER BY date_interv, num_interv;
-  ELSEIF v_motif IS NOT NULL THEN
-    INSERT INTO tmp_liste
-      SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-        FROM vue_intervention_liste
-       WHERE num_cons IN (SELECT num_cons FROM conseiller
-                           WHERE CONCAT_WS(' ', prenom_cons, nom_cons, prenom_cons) LIKE v_motif ESCAPE '!')
-       ORDER BY date_interv, num_interv;
+  IF v_num IS NULL AND v_motif IS NULL THEN
+    CALL sp_intervention_liste_tous(p_resultat);
   ELSE
-    INSERT INTO tmp_liste
-      SELECT num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons, nom_cons
-        FROM vue_intervention_liste
-       ORDER BY date_interv, num_interv;
+    CALL priv_tmp_liste();
+    IF v_num IS NOT NULL THEN
+      INSERT INTO tmp_liste
+        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+          FROM conseiller co
+          JOIN intervention i       ON i.num_cons = co.num_cons
+          JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+         WHERE co.num_cons = v_num
+           AND (v_motif IS NULL
+                OR CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons) LIKE v_motif ESCAPE '!')
+         ORDER BY i.date_interv, i.num_interv;
+    ELSE
+      INSERT INTO tmp_liste
+        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+          FROM conseiller co
+          JOIN intervention i       ON i.num_cons = co.num_cons
+          JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+         WHERE CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons) LIKE v_motif ESCAPE '!'
+         ORDER BY i.date_interv, i.num_interv;
+    END IF;
+    SET p_resultat = 'tmp_liste';
   END IF;
-  SET p_resultat = 'tmp_liste';
 END $$
 
 -- ---------------------------------------------------------------------------
@@ -412,7 +419,7 @@ BEGIN
     objet       VARCHAR(255) NOT NULL,
     num_contrat VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
     num_cons    VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL
-  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+  ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
   IF v_num IS NOT NULL THEN
     INSERT INTO tmp_intervention
       SELECT num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, num_cons
@@ -496,7 +503,7 @@ BEGIN
     `qté`         DECIMAL(10,2) NOT NULL,
     `type`        VARCHAR(10)   NOT NULL,
     `montant`     DECIMAL(12,2) NOT NULL
-  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+  ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
   IF v_num IS NOT NULL THEN
     INSERT INTO tmp_facture
       SELECT lf.code_prest, p.libelle, p.tarif, lf.qte, p.unite, lf.montant
@@ -518,10 +525,11 @@ BEGIN
   CREATE TEMPORARY TABLE tmp_prestation (
     `code`  VARCHAR(20)   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
     `type`  VARCHAR(100)  NOT NULL,
-    `tarif` DECIMAL(10,2) NOT NULL
-  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+    `tarif` DECIMAL(10,2) NOT NULL,
+    `unité` VARCHAR(10)   NOT NULL
+  ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
   INSERT INTO tmp_prestation
-    SELECT code_prest, libelle, tarif
+    SELECT code_prest, libelle, tarif, unite
       FROM prestation
      ORDER BY code_prest;
   SET p_resultat = 'tmp_prestation';
@@ -532,15 +540,13 @@ END $$
 DROP PROCEDURE IF EXISTS sp_montant_intervention $$
 CREATE PROCEDURE sp_montant_intervention(
     IN  p_num_interv VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    OUT p_resultat   VARCHAR(255) CHARACTER SET utf8mb4)
+    OUT p_resultat   DECIMAL(20,2))
   SQL SECURITY DEFINER
 BEGIN
+  -- Rendu en nombre : le client l'écrit avec les conventions de l'utilisateur.
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   IF EXISTS (SELECT 1 FROM intervention WHERE num_interv = v_num) THEN
-    SET p_resultat = (
-      SELECT CAST(CAST(IFNULL(SUM(montant), 0) AS DECIMAL(20,2)) AS CHAR)
-        FROM ligne_facture
-       WHERE num_interv = v_num);
+    SET p_resultat = (SELECT IFNULL(SUM(montant), 0) FROM ligne_facture WHERE num_interv = v_num);
   ELSE
     SET p_resultat = NULL;
   END IF;

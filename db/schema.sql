@@ -15,6 +15,7 @@ SET NAMES utf8mb4;
 SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ZERO_DATE,NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION';
 
 SET FOREIGN_KEY_CHECKS = 0;
+DROP TABLE IF EXISTS contrat_resume;
 DROP TABLE IF EXISTS ligne_facture;
 DROP TABLE IF EXISTS intervention;
 DROP TABLE IF EXISTS prestation;
@@ -65,8 +66,7 @@ CREATE TABLE site (
   adresse  VARCHAR(120) NOT NULL DEFAULT '',
   cp       VARCHAR(10)  NOT NULL DEFAULT '',
   ville    VARCHAR(80)  NOT NULL DEFAULT '',
-  PRIMARY KEY (num_site),
-  KEY ix_site_ville (ville)
+  PRIMARY KEY (num_site)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE contrat (
@@ -107,10 +107,12 @@ CREATE TABLE intervention (
   PRIMARY KEY (num_interv),
   -- Chaque liste est triée par date puis numéro : ces index donnent les
   -- lignes déjà dans l'ordre, sans tri, pour la période, le contrat et
-  -- le conseiller.
-  KEY ix_interv_date       (date_interv, num_interv),
-  KEY ix_interv_contrat    (num_contrat, date_interv, num_interv),
-  KEY ix_interv_conseiller (num_cons, date_interv, num_interv),
+  -- le conseiller. Ils portent aussi le contrat et le conseiller, seules
+  -- colonnes de l'intervention dont une liste a besoin : la liste se lit
+  -- dans l'index sans aller chercher chaque ligne de la table.
+  KEY ix_interv_date       (date_interv, num_interv, num_contrat, num_cons),
+  KEY ix_interv_contrat    (num_contrat, date_interv, num_interv, num_cons),
+  KEY ix_interv_conseiller (num_cons, date_interv, num_interv, num_contrat),
   CONSTRAINT fk_interv_contrat    FOREIGN KEY (num_contrat) REFERENCES contrat (num_contrat),
   CONSTRAINT fk_interv_conseiller FOREIGN KEY (num_cons)    REFERENCES conseiller (num_cons),
   CONSTRAINT ck_interv_heure_arr CHECK (heure_arr IS NULL OR (heure_arr >= '00:00:00' AND heure_arr < '24:00:00')),
@@ -132,3 +134,63 @@ CREATE TABLE ligne_facture (
   CONSTRAINT fk_ligne_prest  FOREIGN KEY (code_prest) REFERENCES prestation (code_prest),
   CONSTRAINT ck_ligne_qte CHECK (qte > 0)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Résumé de chaque contrat pour les listes d'interventions : ville du site,
+-- numéro et nom du client. Une liste d'un mois compte quelques milliers de
+-- lignes ; aller chercher pour chacune contrat, site et client coûte trois
+-- lectures d'index par ligne, ce résumé une seule. Donnée dérivée,
+-- entretenue uniquement par les déclencheurs ci-dessous : ne pas l'écrire
+-- directement (un TRUNCATE de contrat, qui ne déclenche rien, doit être
+-- suivi d'un TRUNCATE de contrat_resume).
+CREATE TABLE contrat_resume (
+  num_contrat VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  ville       VARCHAR(80)  NOT NULL,
+  num_cl      VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  nom_cl      VARCHAR(100) NOT NULL,
+  PRIMARY KEY (num_contrat),
+  KEY ix_resume_cl (num_cl)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DELIMITER $$
+
+-- Sous-requêtes plutôt que jointure : même si le site ou le client manque
+-- (chargement avec FOREIGN_KEY_CHECKS = 0), le contrat garde sa ligne et
+-- ses interventions restent visibles dans les listes.
+CREATE TRIGGER trg_contrat_ai AFTER INSERT ON contrat FOR EACH ROW
+BEGIN
+  INSERT INTO contrat_resume (num_contrat, ville, num_cl, nom_cl)
+  VALUES (NEW.num_contrat,
+          IFNULL((SELECT ville FROM site WHERE num_site = NEW.num_site), ''),
+          NEW.num_cl,
+          IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
+END $$
+
+CREATE TRIGGER trg_contrat_au AFTER UPDATE ON contrat FOR EACH ROW
+BEGIN
+  DELETE FROM contrat_resume WHERE num_contrat = OLD.num_contrat;
+  INSERT INTO contrat_resume (num_contrat, ville, num_cl, nom_cl)
+  VALUES (NEW.num_contrat,
+          IFNULL((SELECT ville FROM site WHERE num_site = NEW.num_site), ''),
+          NEW.num_cl,
+          IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
+END $$
+
+CREATE TRIGGER trg_contrat_ad AFTER DELETE ON contrat FOR EACH ROW
+BEGIN
+  DELETE FROM contrat_resume WHERE num_contrat = OLD.num_contrat;
+END $$
+
+CREATE TRIGGER trg_site_au AFTER UPDATE ON site FOR EACH ROW
+BEGIN
+  UPDATE contrat_resume r
+    JOIN contrat c ON c.num_contrat = r.num_contrat
+     SET r.ville = NEW.ville
+   WHERE c.num_site = NEW.num_site;
+END $$
+
+CREATE TRIGGER trg_client_au AFTER UPDATE ON client FOR EACH ROW
+BEGIN
+  UPDATE contrat_resume SET nom_cl = NEW.nom_cl WHERE num_cl = NEW.num_cl;
+END $$
+
+DELIMITER ;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <errmsg.h>
 #include <mysql.h>
 
 const std::string empty_argument_marker = [] {
@@ -23,10 +24,17 @@ std::string load_argument(const std::string& argument) {
 
 namespace {
 
-struct StatementCloser {
-    void operator()(MYSQL_STMT* stmt) const { mysql_stmt_close(stmt); }
-};
-using Statement = std::unique_ptr<MYSQL_STMT, StatementCloser>;
+void close_statement(MYSQL_STMT* stmt) {
+    mysql_stmt_close(stmt);
+}
+using Statement = std::unique_ptr<MYSQL_STMT, void (*)(MYSQL_STMT*)>;
+
+bool connection_lost(unsigned code) {
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED;
+}
+
+const char* const transaction_lost = "La connexion au serveur de base de données a été perdue pendant "
+                                     "l'enregistrement : rien n'a été enregistré. Recommencez.";
 
 struct ResultFreer {
     void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
@@ -94,9 +102,64 @@ TMySQL::~TMySQL() {
     bd_close();
 }
 
-MYSQL& TMySQL::connection() const {
-    if (!bd) throw DatabaseError("Pas de connexion au serveur de base de données.");
+MYSQL& TMySQL::connection() {
+    if (!bd) {
+        if (!opened_) throw DatabaseError("Pas de connexion au serveur de base de données.");
+        reconnect();
+    }
     return *bd;
+}
+
+MYSQL* TMySQL::connect(const Settings& settings) const {
+    MYSQL* handle = mysql_init(nullptr);
+    if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
+    unsigned timeout = 10;
+    mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (tls_required_) {
+        my_bool on = 1;
+        mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on);
+        mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        if (!tls_ca_.empty()) mysql_optionsv(handle, MYSQL_OPT_SSL_CA, tls_ca_.c_str());
+    }
+    if (!mysql_real_connect(handle, settings.host.c_str(), settings.username.c_str(),
+                            settings.password.c_str(), settings.dbname.c_str(),
+                            static_cast<unsigned>(settings.port), nullptr, CLIENT_MULTI_RESULTS)) {
+        DatabaseError error(mysql_error(handle), mysql_errno(handle));
+        mysql_close(handle);
+        throw error;
+    }
+    return handle;
+}
+
+void TMySQL::reconnect() {
+    if (bd) mysql_close(bd);
+    bd = nullptr;
+    try {
+        bd = connect(*opened_);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(std::string("Le serveur de base de données ne répond pas (") + error.what() +
+                                "). Réessayez dans un instant.",
+                            error.code());
+    }
+}
+
+Statement TMySQL::prepare(const std::string& statement) {
+    for (bool first_try = true;; first_try = false) {
+        MYSQL& mysql = connection();
+        Statement stmt(mysql_stmt_init(&mysql), close_statement);
+        if (!stmt) throw_error(mysql);
+        if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) == 0) return stmt;
+        const unsigned code = mysql_stmt_errno(stmt.get());
+        if (!first_try || !connection_lost(code)) throw_error(stmt.get());
+        if (in_transaction_) {
+            in_transaction_ = false;
+            mysql_close(bd);
+            bd = nullptr;
+            throw DatabaseError(transaction_lost, code);
+        }
+        reconnect();
+    }
 }
 
 std::unique_ptr<TLoadDataSet> TMySQL::flux_loaddataset(TDataSet& dataset) {
@@ -124,29 +187,31 @@ void TMySQL::bd_open(const std::string& host, int port, const std::string& dbnam
         throw DatabaseError("Protocole de connexion non pris en charge : « " + protocole + " ».");
     bd_close();
     Busy busy(*this);
-    MYSQL* handle = mysql_init(nullptr);
-    if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
-    unsigned timeout = 10;
-    mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(handle, host.c_str(), username.c_str(), password.c_str(), dbname.c_str(),
-                            static_cast<unsigned>(port), nullptr, CLIENT_MULTI_RESULTS)) {
-        DatabaseError error(mysql_error(handle), mysql_errno(handle));
-        mysql_close(handle);
-        throw error;
-    }
-    bd = handle;
+    Settings settings{host, port, dbname, username, password};
+    bd = connect(settings);
+    opened_ = std::move(settings);
 }
 
 void TMySQL::bd_close() {
-    if (bd) {
-        mysql_close(bd);
-        bd = nullptr;
-    }
+    if (bd) mysql_close(bd);
+    bd = nullptr;
+    opened_.reset();
+    in_transaction_ = false;
+}
+
+void TMySQL::throw_call_error(MYSQL_STMT* stmt) {
+    const unsigned code = mysql_stmt_errno(stmt);
+    if (!connection_lost(code)) throw_error(stmt);
+    // The server may have run the call: it is not repeated. The next call makes the connection again.
+    const bool saving = in_transaction_;
+    in_transaction_ = false;
+    throw DatabaseError(saving ? std::string(transaction_lost)
+                               : std::string("La connexion au serveur de base de données a été perdue (") +
+                                     mysql_stmt_error(stmt) + "). Recommencez.",
+                        code);
 }
 
 std::string TMySQL::call(const std::string& nom, const std::vector<std::string>& args, bool read_out) {
-    MYSQL& mysql = connection();
     Busy busy(*this);
     const std::size_t placeholders = args.size() + (read_out ? 1 : 0);
     std::string statement = "CALL " + quote_identifier(nom) + "(";
@@ -154,9 +219,8 @@ std::string TMySQL::call(const std::string& nom, const std::vector<std::string>&
         statement += i == 0 ? "?" : ", ?";
     statement += ")";
 
-    Statement stmt(mysql_stmt_init(&mysql));
-    if (!stmt) throw_error(mysql);
-    if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) != 0) throw_error(stmt.get());
+    Statement stmt = prepare(statement);
+    MYSQL& mysql = *bd;
     std::vector<MYSQL_BIND> binds(placeholders);
     for (std::size_t i = 0; i < args.size(); ++i) {
         binds[i].buffer_type = MYSQL_TYPE_STRING;
@@ -165,7 +229,7 @@ std::string TMySQL::call(const std::string& nom, const std::vector<std::string>&
     }
     if (read_out) binds.back().buffer_type = MYSQL_TYPE_NULL;
     if (placeholders > 0 && mysql_stmt_bind_param(stmt.get(), binds.data()) != 0) throw_error(stmt.get());
-    if (mysql_stmt_execute(stmt.get()) != 0) throw_error(stmt.get());
+    if (mysql_stmt_execute(stmt.get()) != 0) throw_call_error(stmt.get());
 
     std::string out;
     bool out_seen = false;
@@ -177,7 +241,7 @@ std::string TMySQL::call(const std::string& nom, const std::vector<std::string>&
         }
         mysql_stmt_free_result(stmt.get());
     }
-    if (mysql_stmt_errno(stmt.get()) != 0) throw_error(stmt.get());
+    if (mysql_stmt_errno(stmt.get()) != 0) throw_call_error(stmt.get());
     if (read_out && !out_seen)
         throw DatabaseError("La procédure « " + nom + " » n'a pas rendu de paramètre OUT.");
     return out;
@@ -202,15 +266,30 @@ void TMySQL::exec(const std::string& nom, const std::vector<std::string>& params
 }
 
 void TMySQL::begin_transaction() {
-    if (mysql_autocommit(&connection(), 0) != 0) throw_error(*bd);
+    // Nothing is lost yet: a connection found closed is made again before the transaction starts.
+    if (mysql_autocommit(&connection(), 0) != 0) {
+        if (!connection_lost(mysql_errno(bd))) throw_error(*bd);
+        reconnect();
+        if (mysql_autocommit(bd, 0) != 0) throw_error(*bd);
+    }
+    in_transaction_ = true;
 }
 
 void TMySQL::commit() {
-    if (mysql_commit(&connection()) != 0 || mysql_autocommit(bd, 1) != 0) throw_error(*bd);
+    in_transaction_ = false;
+    if (!bd) throw DatabaseError(transaction_lost);
+    if (mysql_commit(bd) != 0) {
+        if (connection_lost(mysql_errno(bd))) throw DatabaseError(transaction_lost, mysql_errno(bd));
+        throw_error(*bd);
+    }
+    if (mysql_autocommit(bd, 1) != 0) throw_error(*bd);
 }
 
 void TMySQL::rollback() {
-    if (mysql_rollback(&connection()) != 0 || mysql_autocommit(bd, 1) != 0) throw_error(*bd);
+    in_transaction_ = false;
+    // Without its connection the transaction is gone already: the server rolled it back.
+    if (!bd) return;
+    if (mysql_rollback(bd) != 0 || mysql_autocommit(bd, 1) != 0) throw_error(*bd);
 }
 
 TransactionScope::~TransactionScope() {

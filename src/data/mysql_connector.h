@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ public:
     // Reads a server table whole, as a table-returning call does once the procedure has named it.
     std::unique_ptr<TLoadDataSet> read_table(const std::string& table_name);
 
+    // Encrypted connections: required (the server's certificate checked against `ca`, a CA file, and its
+    // name against the host), or off. Applies from the next bd_open.
+    void set_tls(bool required, const std::string& ca) {
+        tls_required_ = required;
+        tls_ca_ = ca;
+    }
+
     // Told true when a call to the server starts and false when it ends (the window shows a wait cursor).
     void set_busy_indicator(std::function<void(bool)> indicator) { busy_indicator_ = std::move(indicator); }
 
@@ -47,7 +55,25 @@ public:
     void rollback();
 
 private:
-    st_mysql& connection() const;
+    struct Settings {
+        std::string host;
+        int port;
+        std::string dbname;
+        std::string username;
+        std::string password;
+    };
+
+    // The open connection; one found closed since the last call is made again from the same settings.
+    st_mysql& connection();
+    st_mysql* connect(const Settings& settings) const;
+    void reconnect();
+    // The error of a call that ran, in the user's words when the connection was lost during it.
+    [[noreturn]] void throw_call_error(struct st_mysql_stmt* stmt);
+    // A statement ready to run. Preparing runs nothing on the server, so a connection found lost there is
+    // made again once and the preparation repeated; outside a transaction only, since a transaction dies
+    // with its connection.
+    std::unique_ptr<struct st_mysql_stmt, void (*)(struct st_mysql_stmt*)>
+    prepare(const std::string& statement);
     // Runs the procedure with the given arguments; with `read_out`, also binds one more placeholder for
     // the OUT parameter that follows them and returns its text.
     std::string call(const std::string& nom, const std::vector<std::string>& args, bool read_out);
@@ -55,6 +81,10 @@ private:
     class Busy;
 
     st_mysql* bd = nullptr;
+    std::optional<Settings> opened_; // from the last bd_open, until bd_close
+    bool in_transaction_ = false;
+    bool tls_required_ = false;
+    std::string tls_ca_;
     std::string table_name_;
     std::function<void(bool)> busy_indicator_;
 };

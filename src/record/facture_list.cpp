@@ -17,15 +17,6 @@ Tf_facture_list* f_facture_list = nullptr;
 
 namespace {
 
-// The server writes its total as a plain decimal ("125.50") whatever the user's conventions; it has no
-// thousands separator, so a full stop can only be its decimal point.
-double montant_serveur(std::string texte) {
-    const auto& decimal = regional().decimal_separator;
-    if (decimal != ".")
-        if (auto at = texte.find('.'); at != std::string::npos) texte.replace(at, 1, decimal);
-    return Conversion(texte);
-}
-
 QString total_affiche(double montant) {
     return QString::fromUtf8("  " + montant_texte(montant) + " €");
 }
@@ -94,7 +85,7 @@ void Tf_facture_list::Init(bool affi) {
 
 void Tf_facture_list::total(const std::string& num_interv) {
     // An unknown intervention has no total: the server answers with an empty text, shown as zero.
-    lbl_facture_total->setText(total_affiche(montant_serveur(modele.intervention_montant_total(num_interv))));
+    lbl_facture_total->setText(total_affiche(Conversion(modele.intervention_montant_total(num_interv))));
 }
 
 void Tf_facture_list::affi_total() {

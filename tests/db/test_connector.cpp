@@ -4,7 +4,11 @@
 #include "mysql_connector.h"
 #include "regional_settings.h"
 
+#include <QProcess>
 #include <QTest>
+#include <chrono>
+#include <mysql.h>
+#include <thread>
 
 namespace {
 
@@ -16,6 +20,10 @@ CREATE TABLE recu (n INT AUTO_INCREMENT PRIMARY KEY, valeur TEXT);
 CREATE PROCEDURE p_echo(IN a TEXT, OUT r TEXT) SET r = a;
 CREATE PROCEDURE p_deux(IN a TEXT, IN b TEXT, OUT r TEXT) SET r = CONCAT(a, '|', b);
 CREATE PROCEDURE p_garde(IN a TEXT) INSERT INTO recu (valeur) VALUES (a);
+CREATE PROCEDURE p_garde_lentement(IN a TEXT) BEGIN
+  INSERT INTO recu (valeur) VALUES (a);
+  DO SLEEP(3);
+END;
 CREATE PROCEDURE p_zero(OUT r TEXT) SET r = 'zéro';
 CREATE PROCEDURE p_nul(OUT r TEXT) SET r = NULL;
 CREATE PROCEDURE p_montant(OUT r DECIMAL(10,2)) SET r = 125.50;
@@ -218,6 +226,91 @@ private slots:
             scope.commit();
         }
         QCOMPARE(std::stoi(admin.scalar(count)), std::stoi(before) + 1);
+    }
+
+    // An office leaves the application open for days: the server restarts or drops idle connections.
+    void lost_connection_is_made_again() {
+        AdminConnection admin;
+        auto received = [&](const std::string& value) {
+            return admin.scalar(std::string("SELECT COUNT(*) FROM ") + database + ".recu WHERE valeur = '" +
+                                value + "'");
+        };
+        auto kill = [&] {
+            admin.run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
+        };
+
+        kill();
+        connector.exec("p_garde", {"après coupure"});
+        QCOMPARE(received("après coupure"), std::string("1")); // run once, not twice
+        QCOMPARE(value("p_echo", {"encore"}), std::string("encore"));
+
+        const std::string idle = "SET SESSION wait_timeout = 1";
+        QCOMPARE(mysql_real_query(connector.native_handle(), idle.data(), idle.size()), 0);
+        QTest::qWait(2500);
+        QCOMPARE(value("p_echo", {"réveil"}), std::string("réveil"));
+    }
+
+    void call_cut_while_running_is_not_repeated() {
+        AdminConnection admin;
+        const auto id = mysql_thread_id(connector.native_handle());
+        std::thread killer([id] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            AdminConnection().run("KILL CONNECTION " + std::to_string(id));
+        });
+        try {
+            connector.exec("p_garde_lentement", {"coupé en route"});
+            killer.join();
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            killer.join();
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(
+                         "La connexion au serveur de base de données a été perdue"),
+                     e.what());
+        }
+        QCOMPARE(admin.scalar(std::string("SELECT COUNT(*) FROM ") + database +
+                              ".recu WHERE valeur = 'coupé en route'"),
+                 std::string("1"));
+        QCOMPARE(value("p_echo", {"ensuite"}), std::string("ensuite"));
+    }
+
+    void save_cut_by_a_lost_connection_is_rolled_back() {
+        AdminConnection admin;
+        const std::string count = std::string("SELECT COUNT(*) FROM ") + database + ".recu";
+        const auto before = admin.scalar(count);
+        try {
+            TransactionScope scope(connector);
+            connector.exec("p_garde", {"à moitié"});
+            admin.run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
+            connector.exec("p_garde", {"jamais"});
+            scope.commit();
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains("rien n'a été enregistré"), e.what());
+        }
+        QCOMPARE(admin.scalar(count), before);
+        QCOMPARE(value("p_echo", {"reprise"}), std::string("reprise"));
+    }
+
+    void server_restart() {
+        auto server = [](const char* command) {
+            QProcess process;
+            process.start(QStringLiteral(GESTINTERV_SOURCE_DIR "/scripts/dbserver"), {command});
+            return process.waitForFinished(60000) && process.exitCode() == 0;
+        };
+        QVERIFY(server("stop"));
+        // Each action while the server is down says so once, in French, and the connector stays usable.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                value("p_echo", {"x"});
+                QFAIL("no error");
+            } catch (const DatabaseError& e) {
+                QVERIFY2(
+                    QString::fromUtf8(e.what()).startsWith("Le serveur de base de données ne répond pas"),
+                    e.what());
+            }
+        }
+        QVERIFY(server("start"));
+        QCOMPARE(value("p_echo", {"de retour"}), std::string("de retour"));
     }
 };
 

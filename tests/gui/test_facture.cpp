@@ -204,20 +204,20 @@ private slots:
         QTest::newRow("code, no quantity: one")
             << "code"
             << "MO01"
-            << "" << QStringList({"MO01", "Main-d'œuvre technicien", "58", "1", "", "58,00"}) << "  207,90 €";
+            << "" << QStringList({"MO01", "Main-d'œuvre technicien", "58", "1", "h", "58,00"}) << "  207,90 €";
         QTest::newRow("label, decimal quantity")
             << "type"
             << "Main-d'œuvre apprenti"
-            << "2,5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35", "2,5", "", "87,50"})
+            << "2,5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35", "2,5", "h", "87,50"})
             << "  237,40 €";
         QTest::newRow("half a cent rounds up")
             << "code"
             << "PIE01"
-            << "1,25" << QStringList({"PIE01", "Thermocouple", "28,5", "1,25", "", "35,63"}) << "  185,53 €";
+            << "1,25" << QStringList({"PIE01", "Thermocouple", "28,5", "1,25", "u", "35,63"}) << "  185,53 €";
         QTest::newRow("blanks around the quantity")
             << "type"
             << "Frais kilométriques"
-            << " 48 " << QStringList({"DPL02", "Frais kilométriques", "0,65", "48", "", "31,20"})
+            << " 48 " << QStringList({"DPL02", "Frais kilométriques", "0,65", "48", "km", "31,20"})
             << "  181,10 €";
     }
     void picking_a_service_adds_its_line() {
@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(line_count(), 4);
         for (int r = 1; r <= 4; ++r) {
             const auto reopened = cells(r);
-            for (int c : {0, 1, 2, 3})
+            for (int c : {0, 1, 2, 3, 4})
                 QCOMPARE(reopened[c], lines[r - 1][c]);
             QCOMPARE(Conversion(reopened[5].toStdString()), Conversion(lines[r - 1][5].toStdString()));
         }
