@@ -177,18 +177,23 @@ int Tf_liste::selected_dataset_row() const {
 
 void Tf_liste::line_edit(TLoadDataSet& dataset) {
     if (!flux_) return;
+    const int selected = sg_liste->Row();
     flux_->ModifierDesLignes(selected_dataset_row(), dataset);
     affi_page();
+    sg_liste->setRow(selected); // the replaced line stays selected
 }
 
 void Tf_liste::line_delete() {
     if (!flux_) return;
     flux_->SupprimerUneLigne(selected_dataset_row());
     nbpages = count_pages();
+    const int selected = sg_liste->Row();
     if (pageencours > nbpages)
         btn_page_lastClick();
     else
         affi_page();
+    // The line that moved up into the deleted one's place is selected, or the last one.
+    sg_liste->setRow(std::min(selected, sg_liste->RowCount() - 1));
 }
 
 double Tf_liste::SumColumn(std::string_view cle) const {

@@ -288,8 +288,13 @@ void Tf_detail_interventions::affi_page() {
     auto text = [&](const char* field) { return QString::fromStdString(record->Get(field)); };
     edt_numident->setText(text("num_interv"));
     edt_dt->setDate(QDate::fromString(text("date_interv"), date_format()));
-    edt_hdeb->setTime(QTime::fromString(text("heure_arr"), time_format()));
-    edt_hfin->setTime(QTime::fromString(text("heure_dep"), time_format()));
+    // An intervention recorded without its hours shows midnight, not the hours displayed before.
+    auto hour = [&](const char* field) {
+        const QTime time = QTime::fromString(text(field), time_format());
+        return time.isValid() ? time : QTime(0, 0);
+    };
+    edt_hdeb->setTime(hour("heure_arr"));
+    edt_hfin->setTime(hour("heure_dep"));
     mmo_type->setPlainText(text("objet"));
     edt_numcontratsite->setText(text("num_contrat"));
     edt_numconseiller->setText(text("num_cons"));
