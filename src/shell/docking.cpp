@@ -11,7 +11,9 @@ void dock(QWidget* form, QWidget* panel) {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
     }
-    form->setParent(panel, Qt::Widget); // leaves it hidden
+    form->setParent(panel, Qt::Widget);
+    // Hidden on purpose: a layout shows a new child of a visible panel unless it was hidden explicitly.
+    form->hide();
     // Every form docked in a panel takes the whole panel; the one shown last is in front.
     layout->addWidget(form, 0, 0);
 }
