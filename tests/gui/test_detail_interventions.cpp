@@ -83,17 +83,6 @@ void leave() {
     enter(fd()->edt_hdeb);
 }
 
-// Opens a list's drop-down and chooses an item, as a click in the drop-down does.
-void pick(TPickComboBox* cbo, const QString& text) {
-    const int index = cbo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text + " is not offered"));
-    cbo->showPopup();
-    QVERIFY(cbo->view()->isVisible());
-    cbo->view()->setCurrentIndex(cbo->model()->index(index, 0));
-    QTest::keyClick(cbo->view(), Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
 // Adds a service line to the invoice through the entry form.
 void add_service(const QString& code, const QString& qte) {
     f_facture_list->btn_line_add->click();

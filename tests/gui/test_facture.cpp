@@ -43,24 +43,6 @@ int line_count() {
     return f_facture_list->flux()->Count();
 }
 
-// Opens a list's drop-down and chooses an item, as a click in the drop-down does.
-void pick(TPickComboBox* cbo, const QString& text) {
-    const int index = cbo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text + " is not offered"));
-    cbo->showPopup();
-    QVERIFY(cbo->view()->isVisible());
-    cbo->view()->setCurrentIndex(cbo->model()->index(index, 0));
-    QTest::keyClick(cbo->view(), Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
-void close_without_choice(TPickComboBox* cbo) {
-    cbo->showPopup();
-    QVERIFY(cbo->view()->isVisible());
-    QTest::keyClick(cbo->view(), Qt::Key_Escape);
-    QCoreApplication::processEvents();
-}
-
 TPickComboBox* list_named(const QString& cle) {
     return cle == "code" ? f_facture_ajout->cbo_prest_code : f_facture_ajout->cbo_prest_type;
 }

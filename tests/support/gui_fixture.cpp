@@ -1,8 +1,11 @@
 #include "gui_fixture.h"
 
+#include "facture_ajout.h"
 #include "forms.h"
 #include "gabarit.h"
 #include "regional_settings.h"
+
+#include <QAbstractItemView>
 
 void start_application() {
     if (f_gabarit) return;
@@ -13,4 +16,21 @@ void start_application() {
     f_gabarit->show();
     if (!recorder().shown.isEmpty())
         qFatal("the application did not start: %s", qPrintable(recorder().shown.join("; ")));
+}
+
+void pick(TPickComboBox* cbo, const QString& text) {
+    const int index = cbo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text + " is not offered"));
+    cbo->showPopup();
+    QVERIFY(cbo->view()->isVisible());
+    cbo->view()->setCurrentIndex(cbo->model()->index(index, 0));
+    QTest::keyClick(cbo->view(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+void close_without_choice(TPickComboBox* cbo) {
+    cbo->showPopup();
+    QVERIFY(cbo->view()->isVisible());
+    QTest::keyClick(cbo->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
 }

@@ -9,6 +9,13 @@
 // shown and connected to the test command's server; message boxes go to the recorder.
 void start_application();
 
+class TPickComboBox;
+
+// Opens a list's drop-down and chooses an item, as a click in the drop-down does.
+void pick(TPickComboBox* cbo, const QString& text);
+// Opens a list's drop-down and closes it without a choice.
+void close_without_choice(TPickComboBox* cbo);
+
 // A GUI test program: the application object of the program (with its error report), then the test class.
 #define GESTINTERV_GUI_TEST_MAIN(TestClass)                                                                  \
     int main(int argc, char** argv) {                                                                        \
