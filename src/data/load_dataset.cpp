@@ -226,9 +226,10 @@ bool read_number(std::string_view valeur, double& value) {
         return false;
     if (decimal != "." && valeur.find('.') != std::string_view::npos) return false;
 
+    // The first regional decimal separator stands for the decimal point.
     std::string text(valeur);
-    if (auto at = text.find(decimal); !decimal.empty() && at != std::string::npos)
-        text.replace(at, decimal.size(), ".");
+    if (auto at = valeur.find(decimal); !decimal.empty() && at != std::string_view::npos)
+        text = std::string(valeur.substr(0, at)) + '.' + std::string(valeur.substr(at + decimal.size()));
 
     std::size_t i = 0;
     while (i < text.size() && is_blank(text[i]))
