@@ -21,7 +21,10 @@
 --    n'ont pas de paramètre OUT ; elles ne valident ni n'annulent de
 --    transaction : c'est le client qui encadre un enregistrement.
 -- Toute erreur de saisie est levée en SQLSTATE '45000' avec un message
--- en français destiné à l'utilisateur.
+-- en français destiné à l'utilisateur. Un paramètre qui reçoit un texte
+-- tapé par l'utilisateur est un MEDIUMTEXT : un texte trop long arrive
+-- donc jusqu'au contrôle de la procédure, qui le refuse en français, au
+-- lieu d'être arrêté à l'entrée par le « Data too long » du mode strict.
 
 SET NAMES utf8mb4;
 -- Le mode SQL est figé dans chaque routine à sa création : en mode strict,
@@ -39,12 +42,18 @@ DELIMITER $$
 -- (marqueur, vide ou NULL), sinon le texte sans blancs autour.
 -- Le marqueur se compare en binaire : sous une collation insensible à la
 -- casse et aux accents, « YYYYYYYYYY » lui serait égal.
+-- Au-delà de 255 caractères, aucun numéro ni aucun nom ne peut
+-- correspondre : le texte est refusé plutôt que cherché.
 DROP FUNCTION IF EXISTS fn_critere $$
-CREATE FUNCTION fn_critere(p VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+CREATE FUNCTION fn_critere(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   RETURNS VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin
   DETERMINISTIC NO SQL
 BEGIN
-  DECLARE v VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(p);
+  DECLARE v VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT NULL;
+  IF CHAR_LENGTH(TRIM(p)) > 255 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le texte saisi dépasse 255 caractères : raccourcissez-le.';
+  END IF;
+  SET v = TRIM(p);
   IF v IS NULL OR v = '' OR v = REPEAT(CHAR(0xC3BF USING utf8mb4), 10) THEN
     RETURN NULL;
   END IF;
@@ -168,13 +177,13 @@ END $$
 -- Rend les valeurs converties ; lève une erreur en français sinon.
 DROP PROCEDURE IF EXISTS priv_intervention_valider $$
 CREATE PROCEDURE priv_intervention_valider(
-    IN  v_num_interv  VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN  v_num_contrat VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN  v_num_cons    VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  v_num_interv  MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  v_num_contrat MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  v_num_cons    MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN  v_date_interv VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN  v_heure_arr   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN  v_heure_dep   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN  v_objet       VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN  v_objet       MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     OUT o_date        DATE,
     OUT o_heure_arr   TIME,
     OUT o_heure_dep   TIME)
@@ -187,6 +196,11 @@ BEGIN
   END IF;
   IF CHAR_LENGTH(v_num_interv) > 20 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention dépasse 20 caractères.';
+  END IF;
+  -- Le client ôte ces caractères autour d'un numéro qu'il cherche : une
+  -- intervention enregistrée avec eux ne se retrouverait plus.
+  IF v_num_interv REGEXP '[[:cntrl:]]' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention ne peut pas contenir de caractère de contrôle.';
   END IF;
   IF fn_critere(v_num_interv) IS NULL THEN
     -- le marqueur « pas de critère » ne peut pas servir de numéro
@@ -244,7 +258,7 @@ END $$
 -- aucune ligne plutôt que toutes.
 DROP PROCEDURE IF EXISTS sp_intervention_liste_num $$
 CREATE PROCEDURE sp_intervention_liste_num(
-    IN  p_num_interv VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_num_interv MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     OUT p_resultat   VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
@@ -263,7 +277,7 @@ END $$
 
 DROP PROCEDURE IF EXISTS sp_intervention_liste_contratsite $$
 CREATE PROCEDURE sp_intervention_liste_contratsite(
-    IN  p_num_contrat VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_num_contrat MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     OUT p_resultat    VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
@@ -317,8 +331,8 @@ END $$
 -- (quelques dizaines de milliers de noms courts, lus dans leur index).
 DROP PROCEDURE IF EXISTS sp_intervention_liste_cl $$
 CREATE PROCEDURE sp_intervention_liste_cl(
-    IN  p_num_cl     VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN  p_nom_cl     VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN  p_num_cl     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_nom_cl     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     OUT p_resultat   VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
@@ -359,8 +373,8 @@ END $$
 -- « Prénom Nom Prénom », qui contient « Prénom Nom » comme « Nom Prénom ».
 DROP PROCEDURE IF EXISTS sp_intervention_liste_intervenant $$
 CREATE PROCEDURE sp_intervention_liste_intervenant(
-    IN  p_num_cons   VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN  p_nom_cons   VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN  p_num_cons   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_nom_cons   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     OUT p_resultat   VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
@@ -432,7 +446,7 @@ END $$
 -- Adresse du site d'un contrat, en une ligne : « 12 rue des Lilas, 69003 Lyon ».
 DROP PROCEDURE IF EXISTS sp_intervention_adsite $$
 CREATE PROCEDURE sp_intervention_adsite(
-    IN  p_num_contrat VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_num_contrat MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     OUT p_resultat    VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
@@ -446,7 +460,7 @@ END $$
 -- Client d'un contrat : « C0012 - Dupont Martine ».
 DROP PROCEDURE IF EXISTS sp_intervention_cl $$
 CREATE PROCEDURE sp_intervention_cl(
-    IN  p_num_contrat VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_num_contrat MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     OUT p_resultat    VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
@@ -460,7 +474,7 @@ END $$
 -- Installateur d'un contrat : « INST03 - Thermo Services Rhône ».
 DROP PROCEDURE IF EXISTS sp_intervention_installateur $$
 CREATE PROCEDURE sp_intervention_installateur(
-    IN  p_num_contrat VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_num_contrat MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     OUT p_resultat    VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
@@ -474,7 +488,7 @@ END $$
 -- Conseiller : « CONS04 - Hélène GARNIER ».
 DROP PROCEDURE IF EXISTS sp_intervention_consinterv $$
 CREATE PROCEDURE sp_intervention_consinterv(
-    IN  p_num_cons VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_num_cons MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
@@ -558,18 +572,18 @@ END $$
 
 DROP PROCEDURE IF EXISTS sp_intervention_insert $$
 CREATE PROCEDURE sp_intervention_insert(
-    IN v_num_interv  VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_num_contrat VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_num_cons    VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_num_interv  MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_num_contrat MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_num_cons    MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_date_interv VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_heure_arr   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_heure_dep   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_objet       VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    IN v_objet       MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE n  VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
-  DECLARE ct VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_contrat);
-  DECLARE cs VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_cons);
+  DECLARE n  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
+  DECLARE ct MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_contrat);
+  DECLARE cs MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_cons);
   DECLARE d DATE;
   DECLARE ha, hd TIME;
   -- Deux postes peuvent enregistrer le même numéro au même moment : la clé
@@ -587,18 +601,18 @@ END $$
 
 DROP PROCEDURE IF EXISTS sp_intervention_update $$
 CREATE PROCEDURE sp_intervention_update(
-    IN v_num_interv  VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_num_contrat VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_num_cons    VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_num_interv  MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_num_contrat MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_num_cons    MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_date_interv VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_heure_arr   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_heure_dep   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_objet       VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    IN v_objet       MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE n  VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
-  DECLARE ct VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_contrat);
-  DECLARE cs VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_cons);
+  DECLARE n  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
+  DECLARE ct MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_contrat);
+  DECLARE cs MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_cons);
   DECLARE d DATE;
   DECLARE ha, hd TIME;
   DECLARE msg VARCHAR(128);

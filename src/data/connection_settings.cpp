@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +23,12 @@ int port_number(const std::string& text) {
     throw DatabaseError("Port de connexion invalide : « " + text + " ».");
 }
 
+bool tls_setting(const std::string& text) {
+    if (text == "required") return true;
+    if (text == "off") return false;
+    throw DatabaseError("Paramètre de connexion tls invalide : « " + text + " » (required ou off).");
+}
+
 void apply(ConnectionSettings& settings, const std::string& key, const std::string& value) {
     if (key == "host")
         settings.host = value;
@@ -37,6 +44,10 @@ void apply(ConnectionSettings& settings, const std::string& key, const std::stri
         settings.protocole = value;
     else if (key == "library")
         settings.librairie = value;
+    else if (key == "tls")
+        settings.tls = tls_setting(value);
+    else if (key == "tls_ca")
+        settings.tls_ca = value;
 }
 
 } // namespace
@@ -62,7 +73,23 @@ ConnectionSettings ConnectionSettings::load(const std::string& path) {
                              {"GESTINTERV_DB_PORT", "port"},
                              {"GESTINTERV_DB_NAME", "database"},
                              {"GESTINTERV_DB_USER", "user"},
-                             {"GESTINTERV_DB_PASSWORD", "password"}})
+                             {"GESTINTERV_DB_PASSWORD", "password"},
+                             {"GESTINTERV_DB_TLS", "tls"},
+                             {"GESTINTERV_DB_TLS_CA", "tls_ca"}})
         if (const char* value = env(name)) apply(settings, key, value);
     return settings;
+}
+
+bool ConnectionSettings::tls_required() const {
+    if (tls) return *tls;
+    return host != "127.0.0.1" && host != "localhost" && host != "::1";
+}
+
+std::optional<std::string> ConnectionSettings::permission_warning(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0) return std::nullopt;
+    return "Le fichier " + path +
+           ", qui contient le mot de passe de la base de données, peut être lu ou modifié par d'autres "
+           "utilisateurs que vous. Rendez-le privé avec la commande : chmod 600 " +
+           path;
 }

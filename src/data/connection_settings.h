@@ -13,11 +13,22 @@ struct ConnectionSettings {
     std::optional<std::string> password;
     std::string protocole = "mysqld-5";
     std::string librairie = "libmysql.dll";
+    // Encrypted connection: required (the server's certificate checked) or off; unset, it is required for a
+    // server on another machine and off on this one's loopback, where nothing crosses the network.
+    std::optional<bool> tls;
+    // The certificate authority that signed the server's certificate (PEM file); empty: the system's.
+    std::string tls_ca;
+
+    bool tls_required() const;
 
     // GESTINTERV_CONFIG, else $XDG_CONFIG_HOME/gestinterv/connexion.conf, else ~/.config/...
     static std::string config_path();
-    // Reads `path` (key=value lines: host, port, database, user, password, protocol, library), then the
-    // environment: GESTINTERV_DB_HOST, _PORT, _NAME, _USER, _PASSWORD.
+    // Reads `path` (key=value lines: host, port, database, user, password, protocol, library, tls, tls_ca),
+    // then the environment: GESTINTERV_DB_HOST, _PORT, _NAME, _USER, _PASSWORD, _TLS, _TLS_CA.
     static ConnectionSettings load(const std::string& path);
     static ConnectionSettings load() { return load(config_path()); }
+
+    // A warning for the user when the file at `path`, which holds the password, can be read or changed by
+    // anyone but its owner; nothing when it is private or absent.
+    static std::optional<std::string> permission_warning(const std::string& path);
 };

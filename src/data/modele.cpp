@@ -10,6 +10,7 @@ void Tmodele::open() {
     if (!settings.password)
         throw DatabaseError("Aucun mot de passe de base de données n'est configuré (fichier " +
                             ConnectionSettings::config_path() + " ou variable GESTINTERV_DB_PASSWORD).");
+    set_tls(settings.tls_required(), settings.tls_ca);
     bd_open(settings.host, settings.port, settings.database, settings.user, *settings.password,
             settings.protocole, settings.librairie);
 }

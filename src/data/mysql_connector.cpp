@@ -7,6 +7,7 @@
 #include <cctype>
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 const std::string empty_argument_marker = [] {
     std::string marker;
@@ -35,6 +36,14 @@ bool connection_lost(unsigned code) {
 
 const char* const transaction_lost = "La connexion au serveur de base de données a été perdue pendant "
                                      "l'enregistrement : rien n'a été enregistré. Recommencez.";
+
+// The server undid the call (and, for a deadlock, the whole transaction) because another workstation held
+// the same rows.
+bool lock_conflict(unsigned code) {
+    return code == ER_LOCK_DEADLOCK || code == ER_LOCK_WAIT_TIMEOUT;
+}
+const char* const lock_conflict_message = "Un autre poste modifiait les mêmes données au même moment : "
+                                          "l'opération n'a pas été faite. Recommencez.";
 
 struct ResultFreer {
     void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
@@ -116,6 +125,10 @@ MYSQL* TMySQL::connect(const Settings& settings) const {
     unsigned timeout = 10;
     mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // Under REPEATABLE READ, replacing an invoice's lines locks the gap after them in the lines' index, where
+    // other workstations' new lines go: saves made at the same moment deadlock, and a search (INSERT ...
+    // SELECT into its result table) waits on them. Each call and each save reads committed data only.
+    mysql_optionsv(handle, MYSQL_INIT_COMMAND, "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
     if (tls_required_) {
         my_bool on = 1;
         mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on);
@@ -201,6 +214,7 @@ void TMySQL::bd_close() {
 
 void TMySQL::throw_call_error(MYSQL_STMT* stmt) {
     const unsigned code = mysql_stmt_errno(stmt);
+    if (lock_conflict(code)) throw DatabaseError(lock_conflict_message, code);
     if (!connection_lost(code)) throw_error(stmt);
     // The server may have run the call: it is not repeated. The next call makes the connection again.
     const bool saving = in_transaction_;

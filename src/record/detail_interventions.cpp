@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -392,7 +393,13 @@ std::vector<std::string> Tf_detail_interventions::values(const std::string& num_
             edt_dt->date().toString(date_format()).toStdString(),
             edt_hdeb->time().toString(time_format()).toStdString(),
             edt_hfin->time().toString(time_format()).toStdString(),
-            mmo_type->toPlainText().toStdString()};
+            type_text()};
+}
+
+std::string Tf_detail_interventions::type_text() const {
+    // toPlainText would turn the no-break spaces of French typography into plain spaces: the type is saved
+    // as typed, only the paragraph breaks written as line feeds.
+    return mmo_type->document()->toRawText().replace(QChar::ParagraphSeparator, '\n').toStdString();
 }
 
 void Tf_detail_interventions::save() {

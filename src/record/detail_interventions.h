@@ -101,6 +101,7 @@ private:
     void save();
     void warn_after_save();
     std::vector<std::string> values(const std::string& num_interv) const;
+    std::string type_text() const;
 
     std::string id_;
     QString oldvaleur_;

@@ -255,10 +255,14 @@ std::optional<long long> Tf_facture_ajout::quantite_saisie() {
     const QString texte = mskedt_prest_qte->text();
     if (auto quantite = lire_quantite(texte.toStdString())) return quantite;
     const QString exemple = "2" + QString::fromStdString(regional().decimal_separator) + "5";
+    // Whatever was pasted, the message quotes only its beginning, so that it stays readable.
+    qsizetype debut = 30;
+    if (texte.size() > debut && texte.at(debut - 1).isHighSurrogate()) --debut; // a character stays whole
+    const QString cite = texte.size() > debut ? texte.left(debut) + "…" : texte;
     messages().ShowMessage(
         QString("La quantité « %1 » n'est pas valable : saisissez un nombre positif, avec deux "
                 "décimales au plus (par exemple 1 ou %2).")
-            .arg(texte, exemple));
+            .arg(cite, exemple));
     mskedt_prest_qte->setFocus();
     mskedt_prest_qte->selectAll();
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "error_report.h"
 #include "errors.h"
 #include "feuille_style.h"
+#include "messages.h"
 #include "modele.h"
 
 #include <QHBoxLayout>
@@ -123,6 +124,13 @@ void Tf_gabarit::FormShow() {
     ::style.panel_travail(pnl_safezone);
     ::style.panel_defaut(pnl_info);
     resize(1200, 800);
+    // Said once, before connecting: a password file others can read is worth knowing even when the
+    // connection then fails.
+    if (!permissions_checked_) {
+        permissions_checked_ = true;
+        if (auto warning = ConnectionSettings::permission_warning(ConnectionSettings::config_path()))
+            messages().ShowMessage(QString::fromStdString(*warning));
+    }
     try {
         modele.open();
     } catch (const DatabaseError& error) {

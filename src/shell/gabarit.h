@@ -58,6 +58,7 @@ private:
 
     QHash<QAction*, QAction*> parent_item_;
     InterventionScreens screens_;
+    bool permissions_checked_ = false;
 };
 
 extern Tf_gabarit* f_gabarit;
