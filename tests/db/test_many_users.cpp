@@ -53,14 +53,21 @@ struct Plan {
     int sample_contrat = 0, sample_client = 0, sample_conseiller = 0, sample_jour = 0, sample_tous = 0;
 };
 
+// Two workstations on the same rows at the same moment: the server undoes one of them whole, and the user is
+// told to start again. It is an outcome of working together, not a fault, as long as nothing is half-done.
+bool lock_conflict(const DatabaseError& e) {
+    return e.code() == 1213 || e.code() == 1205;
+}
+
 struct Tally {
-    int searches = 0, inserts = 0, updates = 0, deletions = 0, rolled_back = 0, errors = 0;
+    int searches = 0, inserts = 0, updates = 0, deletions = 0, rolled_back = 0, conflicts = 0, errors = 0;
     Tally& operator+=(const Tally& o) {
         searches += o.searches;
         inserts += o.inserts;
         updates += o.updates;
         deletions += o.deletions;
         rolled_back += o.rolled_back;
+        conflicts += o.conflicts;
         errors += o.errors;
         return *this;
     }
@@ -160,9 +167,9 @@ private:
                                     objet("Créée"));
             write_lines(num, lines, spoilt);
             transaction.commit();
-        } catch (const DatabaseError&) {
-            if (!spoilt) throw;
-            ++tally.rolled_back;
+        } catch (const DatabaseError& e) {
+            if (!spoilt && !lock_conflict(e)) throw;
+            ++(spoilt ? tally.rolled_back : tally.conflicts);
             check(db_.intervention_liste_num(num)->Count() == 0, num + ": refused insert stored");
             check(db_.intervention_facture(num)->Count() == 0, num + ": lines left by a refused insert");
             return;
@@ -183,9 +190,9 @@ private:
             db_.intervention_facture_delete(num);
             write_lines(num, lines, spoilt);
             transaction.commit();
-        } catch (const DatabaseError&) {
-            if (!spoilt) throw;
-            ++tally.rolled_back;
+        } catch (const DatabaseError& e) {
+            if (!spoilt && !lock_conflict(e)) throw;
+            ++(spoilt ? tally.rolled_back : tally.conflicts);
             verify_invoice(num); // the lines of before, untouched
             return;
         }
@@ -197,10 +204,17 @@ private:
 
     void remove(const std::string& num) {
         {
-            TransactionScope transaction(db_);
-            db_.intervention_facture_delete(num);
-            db_.intervention_delete(num);
-            transaction.commit();
+            try {
+                TransactionScope transaction(db_);
+                db_.intervention_facture_delete(num);
+                db_.intervention_delete(num);
+                transaction.commit();
+            } catch (const DatabaseError& e) {
+                if (!lock_conflict(e)) throw;
+                ++tally.conflicts;
+                verify_invoice(num); // still there, with all its lines
+                return;
+            }
         }
         ++tally.deletions;
         alive.erase(num);
@@ -397,9 +411,10 @@ private slots:
             expected.insert(session->alive.begin(), session->alive.end());
         }
         qInfo("%d sessions, %.1f s: %d searches, %d inserts, %d updates, %d deletions, %d saves refused and "
-              "rolled back on purpose, %d unexpected errors; %d interventions left",
+              "rolled back on purpose, %d undone whole by a lock conflict, %d unexpected errors; "
+              "%d interventions left",
               sessions, seconds, total.searches, total.inserts, total.updates, total.deletions,
-              total.rolled_back, total.errors, int(expected.size()));
+              total.rolled_back, total.conflicts, total.errors, int(expected.size()));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 20).join("\n")));
         QCOMPARE(total.errors, 0);
         QVERIFY(seconds < std::chrono::duration<double>(time_limit).count() + 10);
