@@ -22,6 +22,15 @@ QToolButton* icon_button(const QString& name, QStyle::StandardPixmap icon, const
     return button;
 }
 
+// A row of buttons at the right end of a panel.
+QHBoxLayout* right_aligned_row(QWidget* panel) {
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    return row;
+}
+
 } // namespace
 
 Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
@@ -54,10 +63,7 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     bottom->addWidget(pnl_btn_page);
     bottom->addWidget(pnl_btn_ligne, 1);
 
-    auto* pages = new QHBoxLayout(pnl_btn_page);
-    pages->setContentsMargins(0, 0, 0, 0);
-    pages->setSpacing(0);
-    pages->addStretch(1);
+    auto* pages = right_aligned_row(pnl_btn_page);
     btn_page_first =
         icon_button("btn_page_first", QStyle::SP_MediaSkipBackward, "première page", pnl_btn_page);
     btn_page_prior =
@@ -67,10 +73,7 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     for (auto* button : {btn_page_first, btn_page_prior, btn_page_next, btn_page_last})
         pages->addWidget(button);
 
-    auto* lines = new QHBoxLayout(pnl_btn_ligne);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(0);
-    lines->addStretch(1);
+    auto* lines = right_aligned_row(pnl_btn_ligne);
     btn_line_detail =
         icon_button("btn_line_detail", QStyle::SP_FileDialogContentsView, "détail", pnl_btn_ligne);
     btn_line_add = icon_button("btn_line_add", QStyle::SP_FileDialogNewFolder, "ajouter", pnl_btn_ligne);

@@ -178,16 +178,6 @@ void type_into(QWidget* field, const QString& text) {
     enter(fd()->edt_hdeb);
 }
 
-void pick_item(TPickComboBox* cbo, const QString& text) {
-    const int index = cbo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text + " is not offered"));
-    cbo->showPopup();
-    QVERIFY(cbo->view()->isVisible());
-    cbo->view()->setCurrentIndex(cbo->model()->index(index, 0));
-    QTest::keyClick(cbo->view(), Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
 int invoice_lines_in_form() {
     const auto& lines = f_facture_list->flux();
     return lines ? lines->Count() : 0;
@@ -314,7 +304,7 @@ class TestBadInput : public QObject {
         fd()->edt_hfin->setTime(QTime(9, 0));
         f_facture_list->btn_line_add->click();
         f_facture_ajout->mskedt_prest_qte->setText("1");
-        pick_item(f_facture_ajout->cbo_prest_code, "DEP01");
+        pick(f_facture_ajout->cbo_prest_code, "DEP01");
         activate();
         QCOMPARE(invoice_lines_in_form(), 1);
         QVERIFY(recorder().shown.isEmpty());
@@ -529,7 +519,7 @@ private slots:
         QVERIFY(f_facture_ajout->isVisible());
         f_facture_ajout->mskedt_prest_qte->setText(text);
         recorder().clear();
-        pick_item(f_facture_ajout->cbo_prest_code, "DEP02");
+        pick(f_facture_ajout->cbo_prest_code, "DEP02");
         activate();
 
         const bool taken = invoice_lines_in_form() == 2;
