@@ -57,7 +57,6 @@ public:
 
     // A click on a column title asks for a sort by that column (the list sorts its own data).
     void setTitleClickSorts(bool on) { title_click_sorts_ = on; }
-    bool titleClickSorts() const { return title_click_sorts_; }
 
 signals:
     void sortRequested(int column);
