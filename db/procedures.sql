@@ -8,9 +8,11 @@
 -- tout accès aux tables passe par ces routines (SQL SECURITY DEFINER).
 --
 -- Convention d'appel :
---  * une procédure qui renvoie des lignes remplit une table temporaire de
---    session au nom fixe, déjà dans l'ordre d'affichage, et met son nom dans
---    le dernier paramètre OUT p_resultat ; le client lit alors
+--  * une procédure qui renvoie des lignes les envoie elle-même, en
+--    résultat de l'appel, déjà dans l'ordre d'affichage (les listes
+--    d'interventions : le client les lit à mesure qu'elles arrivent), ou
+--    remplit une table temporaire de session au nom fixe et met son nom
+--    dans le dernier paramètre OUT p_resultat ; le client lit alors
 --    SELECT * FROM `nom` sur la même connexion ;
 --  * une procédure qui renvoie une valeur la met dans p_resultat
 --    (NULL si rien n'est trouvé) ;
@@ -130,18 +132,19 @@ BEGIN
   RETURN NULL;
 END $$
 
--- Tables de travail des listes, recréées à chaque appel.
+-- Nom affiché (« Prénom NOM ») de chaque conseiller pour les listes :
+-- tmp_nom_conseiller, recréée à chaque appel, en mémoire avec index de
+-- hachage : quelques centaines de lignes copiées une fois, au lieu d'une
+-- lecture InnoDB par intervention listée.
 --
--- tmp_liste reçoit le résultat. MyISAM : une table sans suppression se lit
--- dans l'ordre exact d'insertion (enregistrements ajoutés en fin de
--- fichier), et l'écriture de quelques milliers de lignes y coûte trois fois
--- moins qu'en InnoDB. Non transactionnelle : un ROLLBACK du client ne la
--- vide pas (il signale seulement l'avertissement 1196).
---
--- tmp_nom_conseiller donne le nom affiché (« Prénom NOM ») de chaque
--- conseiller, en mémoire avec index de hachage : quelques centaines de
--- lignes copiées une fois, au lieu d'une lecture InnoDB par intervention
--- listée (près d'un tiers du temps d'une liste d'un mois).
+-- Les listes envoient leurs lignes elles-mêmes, en résultat de l'appel
+-- (un SELECT final), dans l'ordre d'affichage : le client les lit à mesure
+-- qu'elles arrivent et montre la première page sans attendre la dernière
+-- ligne. Une liste longue (toutes, une longue période, un nom très
+-- répandu) parcourt l'index des dates : ses lignes sortent déjà triées,
+-- sans tri ni table de résultat à écrire. Une liste courte part de son
+-- critère (numéro, contrat, client, conseiller) et trie ses quelques
+-- lignes.
 --
 -- Les requêtes des listes imposent leur ordre de jointure (STRAIGHT_JOIN) :
 -- l'optimiseur ne sait estimer ni un LIKE « contient » ni une table
@@ -150,18 +153,6 @@ DROP PROCEDURE IF EXISTS priv_tmp_liste $$
 CREATE PROCEDURE priv_tmp_liste()
   SQL SECURITY DEFINER
 BEGIN
-  DROP TEMPORARY TABLE IF EXISTS tmp_liste;
-  CREATE TEMPORARY TABLE tmp_liste (
-    num_interv  VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
-    date_interv DATE         NOT NULL,
-    num_contrat VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
-    ville       VARCHAR(80)  NOT NULL,
-    num_cl      VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
-    nom_cl      VARCHAR(100) NOT NULL,
-    num_cons    VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
-    nom_cons    VARCHAR(101) NOT NULL
-  ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
-
   DROP TEMPORARY TABLE IF EXISTS tmp_nom_conseiller;
   CREATE TEMPORARY TABLE tmp_nom_conseiller (
     num_cons VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
@@ -171,6 +162,18 @@ BEGIN
   INSERT INTO tmp_nom_conseiller (num_cons, nom_cons)
     SELECT num_cons, CONCAT_WS(' ', NULLIF(prenom_cons, ''), UPPER(nom_cons))
       FROM conseiller;
+END $$
+
+-- Contrats ou conseillers retenus par un nom, pour le filtre d'une liste.
+DROP PROCEDURE IF EXISTS priv_tmp_choix $$
+CREATE PROCEDURE priv_tmp_choix()
+  SQL SECURITY DEFINER
+BEGIN
+  DROP TEMPORARY TABLE IF EXISTS tmp_choix;
+  CREATE TEMPORARY TABLE tmp_choix (
+    num VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
+    PRIMARY KEY (num) USING HASH
+  ) ENGINE=MEMORY;
 END $$
 
 -- Contrôles communs à la création et à la modification d'une intervention.
@@ -236,7 +239,9 @@ BEGIN
 END $$
 
 -- ---------------------------------------------------------------------------
--- Listes d'interventions (résultat : tmp_liste, triée par date puis numéro)
+-- Listes d'interventions : les lignes en résultat de l'appel (colonnes
+-- num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons,
+-- nom_cons), triées par date puis numéro ; p_resultat reste NULL.
 -- ---------------------------------------------------------------------------
 
 DROP PROCEDURE IF EXISTS sp_intervention_liste_tous $$
@@ -245,13 +250,12 @@ CREATE PROCEDURE sp_intervention_liste_tous(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_tmp_liste();
-  INSERT INTO tmp_liste
-    SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-      FROM intervention i
-      JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-      JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-     ORDER BY i.date_interv, i.num_interv;
-  SET p_resultat = 'tmp_liste';
+  SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+    FROM intervention i FORCE INDEX (ix_interv_date)
+    JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+    JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+   ORDER BY i.date_interv, i.num_interv;
+  SET p_resultat = NULL;
 END $$
 
 -- Sert aussi à vérifier qu'un numéro est libre : sans numéro (marqueur),
@@ -264,15 +268,14 @@ CREATE PROCEDURE sp_intervention_liste_num(
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   CALL priv_tmp_liste();
-  IF v_num IS NOT NULL THEN
-    INSERT INTO tmp_liste
-      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-        FROM intervention i
-        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-       WHERE i.num_interv = v_num;
-  END IF;
-  SET p_resultat = 'tmp_liste';
+  -- Sans numéro, la comparaison avec NULL ne retient rien : le résultat
+  -- est vide mais il est là.
+  SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+    FROM intervention i
+    JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+    JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+   WHERE i.num_interv = v_num;
+  SET p_resultat = NULL;
 END $$
 
 DROP PROCEDURE IF EXISTS sp_intervention_liste_contratsite $$
@@ -286,14 +289,13 @@ BEGIN
     CALL sp_intervention_liste_tous(p_resultat);
   ELSE
     CALL priv_tmp_liste();
-    INSERT INTO tmp_liste
-      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-        FROM intervention i
-        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-       WHERE i.num_contrat = v_num
-       ORDER BY i.date_interv, i.num_interv;
-    SET p_resultat = 'tmp_liste';
+    SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+      FROM intervention i FORCE INDEX (ix_interv_contrat)
+      JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+      JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+     WHERE i.num_contrat = v_num
+     ORDER BY i.date_interv, i.num_interv;
+    SET p_resultat = NULL;
   END IF;
 END $$
 
@@ -315,20 +317,23 @@ BEGIN
     SET v_fin = fn_date(p_date_fin);
   END IF;
   CALL priv_tmp_liste();
-  INSERT INTO tmp_liste
-    SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-      FROM intervention i
-      JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-      JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-     WHERE i.date_interv BETWEEN v_debut AND v_fin
-     ORDER BY i.date_interv, i.num_interv;
-  SET p_resultat = 'tmp_liste';
+  SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+    FROM intervention i FORCE INDEX (ix_interv_date)
+    JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+    JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+   WHERE i.date_interv BETWEEN v_debut AND v_fin
+   ORDER BY i.date_interv, i.num_interv;
+  SET p_resultat = NULL;
 END $$
 
 -- Numéro et nom du client : les deux donnés, les deux doivent
 -- correspondre ; un seul, lui seul ; aucun, toutes les interventions.
--- Avec le numéro, on part de ses contrats ; avec le nom seul, des clients
--- (quelques dizaines de milliers de noms courts, lus dans leur index).
+-- Avec le numéro, on part de ses contrats. Avec le nom seul, les contrats
+-- des clients retenus (quelques dizaines de milliers de noms courts, lus
+-- dans leur index) vont dans tmp_choix ; s'ils sont nombreux (plus de 2 %
+-- des contrats : un nom d'une lettre, un nom très répandu), la liste suit
+-- l'index des dates et ne garde que leurs interventions, la première page
+-- sort aussitôt ; sinon elle part de ces contrats et trie ses lignes.
 DROP PROCEDURE IF EXISTS sp_intervention_liste_cl $$
 CREATE PROCEDURE sp_intervention_liste_cl(
     IN  p_num_cl     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -338,34 +343,48 @@ CREATE PROCEDURE sp_intervention_liste_cl(
 BEGIN
   DECLARE v_num   VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_cl);
   DECLARE v_motif VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL;
+  DECLARE v_choisis INT DEFAULT 0;
   IF fn_critere(p_nom_cl) IS NOT NULL THEN
     SET v_motif = fn_motif(fn_critere(p_nom_cl));
   END IF;
 
   IF v_num IS NULL AND v_motif IS NULL THEN
     CALL sp_intervention_liste_tous(p_resultat);
+  ELSEIF v_num IS NOT NULL THEN
+    CALL priv_tmp_liste();
+    SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+      FROM contrat_resume r
+      JOIN intervention i       ON i.num_contrat = r.num_contrat
+      JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+     WHERE r.num_cl = v_num
+       AND (v_motif IS NULL OR r.nom_cl LIKE v_motif ESCAPE '!')
+     ORDER BY i.date_interv, i.num_interv;
+    SET p_resultat = NULL;
   ELSE
     CALL priv_tmp_liste();
-    IF v_num IS NOT NULL THEN
-      INSERT INTO tmp_liste
-        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-          FROM contrat_resume r
-          JOIN intervention i       ON i.num_contrat = r.num_contrat
-          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-         WHERE r.num_cl = v_num
-           AND (v_motif IS NULL OR r.nom_cl LIKE v_motif ESCAPE '!')
-         ORDER BY i.date_interv, i.num_interv;
+    CALL priv_tmp_choix();
+    INSERT INTO tmp_choix (num)
+      SELECT STRAIGHT_JOIN r.num_contrat
+        FROM client cl
+        JOIN contrat_resume r ON r.num_cl = cl.num_cl
+       WHERE cl.nom_cl LIKE v_motif ESCAPE '!';
+    SET v_choisis = ROW_COUNT();
+    IF v_choisis * 50 > (SELECT COUNT(*) FROM contrat_resume) THEN
+      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+        FROM intervention i FORCE INDEX (ix_interv_date)
+        JOIN tmp_choix c          ON c.num = i.num_contrat
+        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+       ORDER BY i.date_interv, i.num_interv;
     ELSE
-      INSERT INTO tmp_liste
-        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-          FROM client cl
-          JOIN contrat_resume r     ON r.num_cl = cl.num_cl
-          JOIN intervention i       ON i.num_contrat = r.num_contrat
-          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-         WHERE cl.nom_cl LIKE v_motif ESCAPE '!'
-         ORDER BY i.date_interv, i.num_interv;
+      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+        FROM tmp_choix c
+        JOIN intervention i       ON i.num_contrat = c.num
+        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+       ORDER BY i.date_interv, i.num_interv;
     END IF;
-    SET p_resultat = 'tmp_liste';
+    SET p_resultat = NULL;
   END IF;
 END $$
 
@@ -380,6 +399,7 @@ CREATE PROCEDURE sp_intervention_liste_intervenant(
 BEGIN
   DECLARE v_num   VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_cons);
   DECLARE v_motif VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL;
+  DECLARE v_choisis INT DEFAULT 0;
   IF fn_critere(p_nom_cons) IS NOT NULL THEN
     SET v_motif = fn_motif(fn_critere(p_nom_cons));
   END IF;
@@ -388,28 +408,32 @@ BEGIN
     CALL sp_intervention_liste_tous(p_resultat);
   ELSE
     CALL priv_tmp_liste();
-    IF v_num IS NOT NULL THEN
-      INSERT INTO tmp_liste
-        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-          FROM conseiller co
-          JOIN intervention i       ON i.num_cons = co.num_cons
-          JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-         WHERE co.num_cons = v_num
-           AND (v_motif IS NULL
-                OR CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons) LIKE v_motif ESCAPE '!')
-         ORDER BY i.date_interv, i.num_interv;
+    CALL priv_tmp_choix();
+    INSERT INTO tmp_choix (num)
+      SELECT co.num_cons
+        FROM conseiller co
+       WHERE (v_num IS NULL OR co.num_cons = v_num)
+         AND (v_motif IS NULL
+              OR CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons) LIKE v_motif ESCAPE '!');
+    SET v_choisis = ROW_COUNT();
+    -- Plus de 2 % des conseillers : l'index des dates ; sinon l'index des
+    -- conseillers, puis un tri.
+    IF v_choisis * 50 > (SELECT COUNT(*) FROM conseiller) THEN
+      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+        FROM intervention i FORCE INDEX (ix_interv_date)
+        JOIN tmp_choix c          ON c.num = i.num_cons
+        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+       ORDER BY i.date_interv, i.num_interv;
     ELSE
-      INSERT INTO tmp_liste
-        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-          FROM conseiller co
-          JOIN intervention i       ON i.num_cons = co.num_cons
-          JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-         WHERE CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons) LIKE v_motif ESCAPE '!'
-         ORDER BY i.date_interv, i.num_interv;
+      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+        FROM tmp_choix c
+        JOIN intervention i       ON i.num_cons = c.num
+        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+       ORDER BY i.date_interv, i.num_interv;
     END IF;
-    SET p_resultat = 'tmp_liste';
+    SET p_resultat = NULL;
   END IF;
 END $$
 

@@ -50,6 +50,31 @@ Tmodele::TListe Tmodele::intervention_liste_intervenant(const std::string& num_c
     return load("sp_intervention_liste_intervenant", {num_cons, nom_cons});
 }
 
+Tmodele::TFlux Tmodele::intervention_liste_tous_flux() {
+    return stream("sp_intervention_liste_tous", {});
+}
+
+Tmodele::TFlux Tmodele::intervention_liste_num_flux(const std::string& id) {
+    return stream("sp_intervention_liste_num", {id});
+}
+
+Tmodele::TFlux Tmodele::intervention_liste_contratsite_flux(const std::string& num_contrat) {
+    return stream("sp_intervention_liste_contratsite", {num_contrat});
+}
+
+Tmodele::TFlux Tmodele::intervention_liste_periode_flux(const std::string& dt1, const std::string& dt2) {
+    return stream("sp_intervention_liste_periode", {dt1, dt2});
+}
+
+Tmodele::TFlux Tmodele::intervention_liste_cl_flux(const std::string& num_cl, const std::string& nom_cl) {
+    return stream("sp_intervention_liste_cl", {num_cl, nom_cl});
+}
+
+Tmodele::TFlux Tmodele::intervention_liste_intervenant_flux(const std::string& num_cons,
+                                                            const std::string& nom_cons) {
+    return stream("sp_intervention_liste_intervenant", {num_cons, nom_cons});
+}
+
 Tmodele::TListe Tmodele::intervention_num(const std::string& num) {
     return load("sp_intervention_num", {num});
 }

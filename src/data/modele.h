@@ -2,6 +2,7 @@
 
 #include "connection_settings.h"
 #include "mysql_connector.h"
+#include "row_stream.h"
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,15 @@ public:
     TListe intervention_liste_periode(const std::string& dt1, const std::string& dt2);
     TListe intervention_liste_cl(const std::string& num_cl, const std::string& nom_cl);
     TListe intervention_liste_intervenant(const std::string& num_cons, const std::string& nom_cons);
+    // The same six listings read while they arrive, for the search panel: the list shows the first page at
+    // once and the rest as it comes.
+    using TFlux = std::unique_ptr<TRowStream>;
+    TFlux intervention_liste_tous_flux();
+    TFlux intervention_liste_num_flux(const std::string& id);
+    TFlux intervention_liste_contratsite_flux(const std::string& num_contrat);
+    TFlux intervention_liste_periode_flux(const std::string& dt1, const std::string& dt2);
+    TFlux intervention_liste_cl_flux(const std::string& num_cl, const std::string& nom_cl);
+    TFlux intervention_liste_intervenant_flux(const std::string& num_cons, const std::string& nom_cons);
     TListe intervention_num(const std::string& num);
     std::string intervention_installateur(const std::string& num);
     std::string intervention_adsite(const std::string& num);

@@ -5,6 +5,8 @@
 
 #include <QTest>
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <mysql.h>
 #include <thread>
 
@@ -131,6 +133,13 @@ private slots:
         QTest::newRow("client name, wildcard literal") << "cl"
                                                        << ""
                                                        << "%" << QStringList{"TM-4"};
+        // A name that most clients or advisors have: the listing follows the dates instead of the names.
+        QTest::newRow("client name of one letter") << "cl"
+                                                   << ""
+                                                   << "e" << all;
+        QTest::newRow("advisor name of one letter") << "intervenant"
+                                                    << ""
+                                                    << "E" << all;
         QTest::newRow("client nothing: no criterion") << "cl"
                                                       << ""
                                                       << "" << all;
@@ -164,6 +173,28 @@ private slots:
         else
             found = modele.intervention_liste_intervenant(a, b);
         QCOMPARE(fixture_rows(*found), expected);
+
+        // The same listing read while it arrives: the same rows in the same order.
+        Tmodele::TFlux stream;
+        if (method == "tous")
+            stream = modele.intervention_liste_tous_flux();
+        else if (method == "num")
+            stream = modele.intervention_liste_num_flux(a);
+        else if (method == "contrat")
+            stream = modele.intervention_liste_contratsite_flux(a);
+        else if (method == "periode")
+            stream = modele.intervention_liste_periode_flux(a, b);
+        else if (method == "cl")
+            stream = modele.intervention_liste_cl_flux(a, b);
+        else
+            stream = modele.intervention_liste_intervenant_flux(a, b);
+        stream->wait(std::chrono::seconds(60), std::numeric_limits<int>::max());
+        QVERIFY(stream->over());
+        stream->rethrow_failure();
+        TLoadDataSet streamed;
+        streamed.append_rows(stream->take());
+        QCOMPARE(streamed.Count(), found->Count());
+        QCOMPARE(fixture_rows(streamed), expected);
     }
 
     void list_rows() {

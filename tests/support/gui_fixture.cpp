@@ -3,6 +3,7 @@
 #include "facture_ajout.h"
 #include "forms.h"
 #include "gabarit.h"
+#include "liste.h"
 #include "regional_settings.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,9 @@ void start_application() {
     if (f_gabarit) return;
     // The texts the tests expect are French, whatever the machine's locale.
     set_regional(RegionalSettings::french());
+    // A search's rows come within the click, as the tests read them right after it; the lists that arrive
+    // in the background are tested on their own.
+    Tf_liste::first_answer_wait = std::chrono::seconds(60);
     recorder();
     create_forms();
     f_gabarit->show();
