@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Contrôle rapide de la base : charge schéma, procédures et jeu d'exemple dans
 # une base jetable avec scripts/db-load, puis appelle les procédures avec le
-# compte applicatif (EXECUTE + CREATE TEMPORARY TABLES seulement), comme le
+# compte applicatif (EXECUTE seulement), comme le
 # poste client : CALL puis lecture de la table temporaire sur la même
 # connexion. La base et le compte jetables sont supprimés à la fin.
 #
@@ -26,7 +26,7 @@ adm=(mariadb --no-defaults --protocol=socket "--socket=$socket" -u "$admin" --de
 
 cleanup() {
   "${adm[@]}" -e "DROP DATABASE IF EXISTS \`$db\`;
-    DROP USER IF EXISTS '$user'@'localhost', '$user'@'127.0.0.1', '$user'@'::1';" || true
+    DROP USER IF EXISTS '$user'@'localhost', '$user'@'127.0.0.1', '$user'@'::1', '${db}_proc'@'localhost';" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -98,21 +98,22 @@ conseiller : numéro|CALL sp_intervention_liste_intervenant('CONS01', '@M@', @t)
 conseiller : nom prénom|CALL sp_intervention_liste_intervenant('@M@', 'garnier hélène', @t); SELECT COUNT(*) FROM tmp_liste; $ORDRE|47;1
 conseiller : numéro et autre nom|CALL sp_intervention_liste_intervenant('CONS01', 'morel', @t); SELECT COUNT(*) FROM tmp_liste|0
 # --- fiche, facture, valeurs
-fiche|CALL sp_intervention_num('1600', @t); SELECT @t; SELECT * FROM tmp_intervention|tmp_intervention;1600,2026-12-13,13:00:00,14:30:00,Détecteur hors service au sous-sol,CT0037,CONS08
+fiche|CALL sp_intervention_num('1600', @t); SELECT @t; SELECT * FROM tmp_intervention|tmp_intervention;1600,2026-12-13,13:00:00,14:30:00,Détecteur hors service au sous-sol,CT0037,CONS08,1
 facture, dans l'ordre de saisie|CALL sp_intervention_facture('1010', @t); SELECT @t; SELECT * FROM tmp_facture|tmp_facture;INS03,Remplacement chauffe-eau,320.00,1.00,forfait,320.00;DEP04,Recherche de fuite,68.00,3.50,h,238.00;MO01,Main-d'œuvre technicien,58.00,2.25,h,130.50
 total|CALL sp_montant_intervention('1010', @m); SELECT @m|688.50
 total inconnu|CALL sp_montant_intervention('@M@', @m); SELECT IFNULL(@m, '')|
-prestations|CALL sp_prestation_tous(@t); SELECT @t; SELECT * FROM tmp_prestation LIMIT 2|tmp_prestation;DEP01,Dépannage chaudière gaz,95.00;DEP02,Dépannage pompe à chaleur,120.00
+prestations|CALL sp_prestation_tous(@t); SELECT @t; SELECT * FROM tmp_prestation LIMIT 2|tmp_prestation;DEP01,Dépannage chaudière gaz,95.00,forfait;DEP02,Dépannage pompe à chaleur,120.00,forfait
 valeurs du contrat|CALL sp_intervention_adsite('CT0012', @a); CALL sp_intervention_cl('CT0012', @b); CALL sp_intervention_installateur('CT0012', @c); SELECT @a, @b, @c|60 boulevard des Belges, 69003 Lyon,C0012 - Dupont Martine,INST08 - Protection Habitat 69
 conseiller|CALL sp_intervention_consinterv('CONS12', @d); SELECT @d|CONS12 - Sophie D'ARCY
 valeurs introuvables|CALL sp_intervention_cl('@M@', @b); CALL sp_intervention_consinterv('cons12', @d); SELECT CONCAT('[', IFNULL(@b, ''), IFNULL(@d, ''), ']')|[]
 # --- écritures (chaque ligne est une session indépendante)
-création|CALL sp_intervention_insert(' T1 ', 'CT0001', 'CONS01', '29/02/2016', '08:05', '', 'Fuite « urgente »'); CALL sp_intervention_num('T1', @t); SELECT * FROM tmp_intervention|T1,2016-02-29,08:05:00,NULL,Fuite « urgente »,CT0001,CONS01
+création|CALL sp_intervention_insert(' T1 ', 'CT0001', 'CONS01', '29/02/2016', '08:05', '', 'Fuite « urgente »'); CALL sp_intervention_num('T1', @t); SELECT * FROM tmp_intervention|T1,2016-02-29,08:05:00,NULL,Fuite « urgente »,CT0001,CONS01,1
 doublon|CALL sp_intervention_insert('T1', 'CT0001', 'CONS01', '01/03/2016', '', '', '')|ERR Le numéro d'intervention existe déjà.
-modification|CALL sp_intervention_update('T1', 'CT0002', 'CONS02', '01/03/2016', '23:59:59', '00:00', ''); CALL sp_intervention_liste_num('T1', @t); SELECT date_interv, num_contrat, num_cons FROM tmp_liste|2016-03-01,CT0002,CONS02
+modification|CALL sp_intervention_update('T1', 'CT0002', 'CONS02', '01/03/2016', '23:59:59', '00:00', '', '1'); CALL sp_intervention_liste_num('T1', @t); SELECT date_interv, num_contrat, num_cons FROM tmp_liste|2016-03-01,CT0002,CONS02
 lignes et total|CALL sp_intervention_facture_insert('T1', 'DPL02', '1,5'); CALL sp_intervention_facture_insert('T1', 'MO01', ''); CALL sp_intervention_facture(' T1', @t); SELECT \`code\`, \`qté\`, montant FROM tmp_facture; CALL sp_montant_intervention('T1', @m); SELECT @m|DPL02,1.50,0.98;MO01,1.00,58.00;58.98
-suppression|CALL sp_intervention_delete('T1'); CALL sp_montant_intervention('T1', @m); SELECT IFNULL(@m, 'aucune')|aucune
-modification inconnue|CALL sp_intervention_update('T9', 'CT0001', 'CONS01', '01/03/2016', '', '', '')|ERR Intervention inconnue : « T9 ».
+version dépassée|CALL sp_intervention_update('T1', 'CT0002', 'CONS02', '01/03/2016', '', '', '', '1')|ERR L'intervention n°T1 a été modifiée par un autre poste depuis son ouverture.
+suppression|CALL sp_intervention_delete('T1', '2'); CALL sp_montant_intervention('T1', @m); SELECT IFNULL(@m, 'aucune')|aucune
+modification d'une intervention supprimée|CALL sp_intervention_update('T9', 'CT0001', 'CONS01', '01/03/2016', '', '', '', '1')|ERR L'intervention n°T9 a été supprimée par un autre poste depuis son ouverture.
 contrat inconnu|CALL sp_intervention_insert('T2', 'CT9999', 'CONS01', '01/03/2016', '', '', '')|ERR Contrat inconnu : « CT9999 ».
 conseiller inconnu|CALL sp_intervention_insert('T2', 'CT0001', 'cons01', '01/03/2016', '', '', '')|ERR Conseiller inconnu : « cons01 ».
 date refusée à l'écriture|CALL sp_intervention_insert('T2', 'CT0001', 'CONS01', '31/02/2015', '', '', '')|ERR Date invalide : « 31/02/2015 » (format attendu jj/mm/aaaa).
