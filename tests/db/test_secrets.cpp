@@ -474,6 +474,14 @@ private slots:
         QCOMPARE(admin.scalar("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
                               schema + "' AND SECURITY_TYPE <> 'DEFINER'"),
                  std::string("0"));
+        // Every procedure the application calls first discards what a session could put in its way.
+        QCOMPARE(
+            admin.scalar("SELECT IFNULL(GROUP_CONCAT(ROUTINE_NAME), '') FROM information_schema.ROUTINES "
+                         "WHERE ROUTINE_SCHEMA = '" +
+                         schema +
+                         "' AND ROUTINE_TYPE = 'PROCEDURE' AND ROUTINE_NAME LIKE 'sp\\_%' AND "
+                         "ROUTINE_DEFINITION NOT LIKE '%CALL priv_garde()%'"),
+            std::string());
         QCOMPARE(admin.scalar("SELECT GROUP_CONCAT(PRIVILEGE_TYPE ORDER BY PRIVILEGE_TYPE) FROM "
                               "information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = " +
                               grantee),

@@ -293,6 +293,41 @@ private slots:
         }
         recorder().clear();
     }
+
+    // The same cut during a deletion: gone from the server, the line goes; still there, the clerk is told.
+    void deletion_cut_at_commit_data() {
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("not committed") << false;
+        QTest::newRow("committed") << true;
+    }
+    void deletion_cut_at_commit() {
+        QFETCH(bool, committed);
+        const auto settings = ConnectionSettings::load();
+        CommitCutter relay(settings.port);
+        modele.bd_open(settings.host, relay.port(), settings.database, settings.user,
+                       settings.password.value_or(""), settings.protocole, settings.librairie);
+        const auto direct = qScopeGuard([] { modele.open(); });
+        const std::string before = stored(num);
+
+        show_line(num);
+        recorder().answers.push_back(QMessageBox::Yes);
+        relay.cut_next_commit(committed ? CommitCutter::Cut::after_commit : CommitCutter::Cut::before_commit);
+        f_list_interventions->btn_line_delete->click();
+        QVERIFY(relay.cut_done());
+        if (committed) {
+            QVERIFY(recorder().shown.isEmpty());
+            QCOMPARE(stored(num), std::string("#"));
+            QCOMPARE(f_list_interventions->flux()->Count(), 0);
+        } else {
+            QCOMPARE(recorder().shown,
+                     QStringList{"La connexion au serveur de base de données a été perdue pendant "
+                                 "la suppression de l'intervention n°T-CONC-1 : elle n'a pas été "
+                                 "faite."});
+            QCOMPARE(stored(num), before);
+            QCOMPARE(f_list_interventions->flux()->Count(), 1);
+        }
+        recorder().clear();
+    }
 };
 
 GESTINTERV_GUI_TEST_MAIN(TestConcurrentEdit)
