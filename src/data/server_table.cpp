@@ -1,6 +1,6 @@
 #include "server_table.h"
 
-#include "errors.h"
+#include "error_messages.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ std::string quote_identifier(const std::string& name) {
 }
 
 void throw_error(MYSQL& connection) {
-    throw DatabaseError(mysql_error(&connection), mysql_errno(&connection));
+    throw database_error(mysql_errno(&connection), mysql_error(&connection));
 }
 
 std::string_view value_text(const ValueFormatter& formatter, enum_field_types type, std::string_view raw,
@@ -91,7 +91,7 @@ StatementRows::StatementRows(MYSQL_STMT* stmt) : stmt_(stmt), formatter_(regiona
 
 void StatementRows::Open() {
     meta_.reset(mysql_stmt_result_metadata(stmt_));
-    if (!meta_) throw DatabaseError(mysql_stmt_error(stmt_), mysql_stmt_errno(stmt_));
+    if (!meta_) throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
     fields_ = mysql_fetch_fields(meta_.get());
     const unsigned count = mysql_num_fields(meta_.get());
     buffers_.assign(count, {});
@@ -117,12 +117,12 @@ void StatementRows::bind() {
         binds_[i].error = &errors_[i];
     }
     if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0)
-        throw DatabaseError(mysql_stmt_error(stmt_), mysql_stmt_errno(stmt_));
+        throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
 }
 
 void StatementRows::Next() {
     const int fetched = mysql_stmt_fetch(stmt_);
-    if (fetched == 1) throw DatabaseError(mysql_stmt_error(stmt_), mysql_stmt_errno(stmt_));
+    if (fetched == 1) throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
     on_row_ = fetched != MYSQL_NO_DATA;
     if (fetched != MYSQL_DATA_TRUNCATED) return;
     bool grown = false;
@@ -132,7 +132,7 @@ void StatementRows::Next() {
         binds_[i].buffer = buffers_[i].data();
         binds_[i].buffer_length = buffers_[i].size();
         if (mysql_stmt_fetch_column(stmt_, &binds_[i], static_cast<unsigned>(i), 0) != 0)
-            throw DatabaseError(mysql_stmt_error(stmt_), mysql_stmt_errno(stmt_));
+            throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
         grown = true;
     }
     if (grown) bind();
