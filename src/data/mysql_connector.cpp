@@ -148,15 +148,15 @@ MYSQL& TMySQL::connection() {
     return *bd;
 }
 
-MYSQL* TMySQL::connect(const Settings& settings, bool tls_required, const std::string& tls_ca, int timeout,
-                       const char* init_command) {
+MYSQL* TMySQL::connect(const Settings& settings, bool tls_required, const std::string& tls_ca,
+                       int answer_seconds, const char* init_command) {
     MYSQL* handle = mysql_init(nullptr);
     if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
     unsigned timeout = 10;
     mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     // Without them, a server that stops answering in the middle of a call (network cut, server frozen) keeps
     // the window waiting for ever.
-    unsigned answer_timeout = static_cast<unsigned>(timeout);
+    unsigned answer_timeout = static_cast<unsigned>(answer_seconds);
     mysql_optionsv(handle, MYSQL_OPT_READ_TIMEOUT, &answer_timeout);
     mysql_optionsv(handle, MYSQL_OPT_WRITE_TIMEOUT, &answer_timeout);
     mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
