@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <malloc.h>
 #include <mysql.h>
@@ -42,6 +43,14 @@ namespace {
 std::size_t heap_in_use() {
     const auto info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+// The processor time of the calling thread: on a machine shared by many, the window may wait for a processor
+// longer than it works; both are printed.
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 double mib(std::size_t bytes) {
@@ -85,6 +94,8 @@ public:
     }
     void start() {
         longest_ = 0;
+        longest_cpu_ = 0;
+        last_cpu_ = thread_cpu_ms();
         peak_ = heap_in_use();
         clock_.start();
         last_ = 0;
@@ -94,17 +105,25 @@ public:
     // Counts the time since the last turn of the loop, as a handler that ran until now would have held it.
     void tick() {
         const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
+        const double cpu = thread_cpu_ms();
+        if (now - last_ > longest_) {
+            longest_ = now - last_;
+            longest_cpu_ = cpu - last_cpu_;
+        }
         last_ = now;
+        last_cpu_ = cpu;
         peak_ = std::max(peak_, heap_in_use());
     }
     double longest_ms() const { return longest_ / 1e6; }
+    // The window's own work during that longest time.
+    double longest_cpu_ms() const { return longest_cpu_; }
     std::size_t peak() const { return peak_; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0, longest_ = 0;
+    double last_cpu_ = 0, longest_cpu_ = 0;
     std::size_t peak_ = 0;
 };
 
@@ -121,7 +140,7 @@ bool first_page_shown(const TLoadDataSet* before) {
 }
 
 struct Timing {
-    double first_page_ms, longest_stall_ms, all_rows_ms;
+    double first_page_ms, first_page_cpu_ms, longest_stall_ms, longest_stall_cpu_ms, all_rows_ms;
     int rows;
 };
 
@@ -135,6 +154,7 @@ Timing search(Watch& watch, const QString& section, const std::vector<std::pair<
     Timing timing{};
     QElapsedTimer clock;
     watch.start();
+    const double cpu = thread_cpu_ms();
     clock.start();
     watch.tick(); // the click's handler counts from here
     QTest::mouseClick(f_select_contrat->btn_rechercher, Qt::LeftButton);
@@ -142,23 +162,30 @@ Timing search(Watch& watch, const QString& section, const std::vector<std::pair<
     while (!first_page_shown(before))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     timing.first_page_ms = clock.nsecsElapsed() / 1e6;
+    timing.first_page_cpu_ms = thread_cpu_ms() - cpu;
+    // GESTINTERV_BENCH_CAPTURE=folder: the window as it looks while the rest arrives, to check its looks.
+    if (const QString folder = qEnvironmentVariable("GESTINTERV_BENCH_CAPTURE");
+        !folder.isEmpty() && loading())
+        f_gabarit->grab().save(folder + "/" + section + ".png");
     while (loading())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     timing.all_rows_ms = clock.nsecsElapsed() / 1e6;
     watch.stop();
     timing.longest_stall_ms = watch.longest_ms();
+    timing.longest_stall_cpu_ms = watch.longest_cpu_ms();
     timing.rows = f_list_interventions->flux()->Count();
     return timing;
 }
 
-// A click on a column title, timed until the sorted page is drawn.
-double sort_by(int column) {
+// A click on a column title, timed until the sorted page is drawn: wall time and the window's work.
+std::pair<double, double> sort_by(int column) {
     auto* header = f_list_interventions->sg_liste->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
     QElapsedTimer clock;
+    const double cpu = thread_cpu_ms();
     clock.start();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-    return clock.nsecsElapsed() / 1e6;
+    return {clock.nsecsElapsed() / 1e6, thread_cpu_ms() - cpu};
 }
 
 // What the client library holds for the rows of "Tous", read its own way (text protocol, mysql_store_result).
@@ -262,9 +289,11 @@ void measure(int interventions) {
     };
     for (const auto& s : searches) {
         const Timing t = search(watch, s.section, s.fields);
-        std::printf("  %-26s %8d rows  first page %7.1f ms (target <= 300)  longest stall %6.1f ms (target "
-                    "<= 100)  all rows %8.1f ms\n",
-                    s.label, t.rows, t.first_page_ms, t.longest_stall_ms, t.all_rows_ms);
+        std::printf(
+            "  %-25s %7d rows  first page %7.1f ms (window's work %6.1f; target <= 300)  longest stall "
+            "%6.1f ms (window's work %6.1f; target <= 100)  all rows %8.1f ms\n",
+            s.label, t.rows, t.first_page_ms, t.first_page_cpu_ms, t.longest_stall_ms, t.longest_stall_cpu_ms,
+            t.all_rows_ms);
     }
 
     // Memory: two "Tous" in a row, from a list that holds nothing.
@@ -288,9 +317,10 @@ void measure(int interventions) {
     const char* titles[] = {"n°",     "date",           "contract", "town", "client number",
                             "client", "advisor number", "advisor"};
     for (int column = 0; column < 8; ++column) {
-        const double first = sort_by(column);
-        const double second = sort_by(column);
-        std::printf("    %-15s %7.1f ms, %7.1f ms (target <= 300)\n", titles[column], first, second);
+        const auto [first, first_cpu] = sort_by(column);
+        const auto [second, second_cpu] = sort_by(column);
+        std::printf("    %-15s %7.1f ms (window's work %6.1f), then %7.1f ms (%6.1f) (target <= 300)\n",
+                    titles[column], first, first_cpu, second, second_cpu);
     }
 }
 

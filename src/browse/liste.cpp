@@ -5,6 +5,7 @@
 #include "error_report.h"
 #include "row_stream.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -127,10 +128,8 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     progress->addWidget(lbl_chargement);
     progress->addWidget(pb_chargement);
     progress->addWidget(btn_annuler);
-    auto* title = new QHBoxLayout(pnl_titre);
-    title->setContentsMargins(0, 0, 0, 0);
-    title->addStretch(1);
-    title->addWidget(pnl_chargement);
+    // Kept at the right end by hand: the derived lists lay their own title out in the same panel.
+    pnl_titre->installEventFilter(this);
     pnl_chargement->hide();
 
     on(sg_liste, &TStringGrid::sortRequested, this, [this](int column) { sort_by_column(column); });
@@ -139,6 +138,18 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
 }
 
 Tf_liste::~Tf_liste() = default;
+
+bool Tf_liste::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnl_titre && event->type() == QEvent::Resize) place_progress();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tf_liste::place_progress() {
+    pnl_chargement->adjustSize();
+    pnl_chargement->move(pnl_titre->width() - pnl_chargement->width(),
+                         (pnl_titre->height() - pnl_chargement->height()) / 2);
+    pnl_chargement->raise();
+}
 
 int Tf_liste::count_pages() const {
     return (flux_->Count() + nblignesparpage - 1) / nblignesparpage;
@@ -230,6 +241,7 @@ void Tf_liste::show_progress() {
     pb_chargement->show();
     btn_annuler->show();
     pnl_chargement->show();
+    place_progress();
 }
 
 void Tf_liste::finish_loading() {
@@ -238,10 +250,11 @@ void Tf_liste::finish_loading() {
     added_while_loading_ = 0;
     pb_chargement->hide();
     btn_annuler->hide();
-    if (finished->cancelled() || finished->failed())
+    if (finished->cancelled() || finished->failed()) {
         lbl_chargement->setText(
             QString("Recherche interrompue : liste incomplète (%1 lignes)").arg(thousands(flux_->Count())));
-    else
+        place_progress();
+    } else
         pnl_chargement->hide();
     if (std::exchange(sort_pending_, false)) {
         sort_rows_by_position(*flux_, sorted_column_, sorted_descending_);

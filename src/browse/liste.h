@@ -83,7 +83,11 @@ public:
     QProgressBar* pb_chargement;
     QPushButton* btn_annuler;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void place_progress();
     void after_append();
     void show_page_buttons();
     // Takes the rows that arrived and shows them; ends the loading when the listing is over.
