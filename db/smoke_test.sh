@@ -83,9 +83,11 @@ contrat : numéro en binaire|CALL sp_intervention_liste_contratsite('ct0005', @t
 période inclusive|CALL sp_intervention_liste_periode('01/12/2026', '13/12/2026', @t); SELECT GROUP_CONCAT(num_interv) FROM tmp_liste|1595,1596,1597,1598,1599,1600
 période ouverte à gauche|CALL sp_intervention_liste_periode('@M@', '30/01/2014', @t); SELECT GROUP_CONCAT(num_interv) FROM tmp_liste|1001,1002
 période d'un jour|CALL sp_intervention_liste_periode('08/02/2014', '08/02/2014', @t); SELECT GROUP_CONCAT(num_interv) FROM tmp_liste|1004,1005
-date impossible|CALL sp_intervention_liste_periode('31/02/2015', '@M@', @t)|ERR Date invalide : « 31/02/2015 » (format attendu jj/mm/aaaa).
-année sur deux chiffres|CALL sp_intervention_liste_periode('03/04/15', '@M@', @t)|ERR Date invalide : « 03/04/15 » (format attendu jj/mm/aaaa).
-date ISO|CALL sp_intervention_liste_periode('@M@', '2015-03-04', @t)|ERR Date invalide : « 2015-03-04 » (format attendu jj/mm/aaaa).
+date impossible|CALL sp_intervention_liste_periode('31/02/2015', '@M@', @t)|ERR Date invalide : « 31/02/2015 » (format attendu aaaa-mm-jj).
+année sur deux chiffres|CALL sp_intervention_liste_periode('03/04/15', '@M@', @t)|ERR Date invalide : « 03/04/15 » (format attendu aaaa-mm-jj).
+date ISO|CALL sp_intervention_liste_periode('2014-02-08', '2014-02-08', @t); SELECT GROUP_CONCAT(num_interv) FROM tmp_liste|1004,1005
+date ISO impossible|CALL sp_intervention_liste_periode('2015-02-31', '@M@', @t)|ERR Date invalide : « 2015-02-31 » (format attendu aaaa-mm-jj).
+date US|CALL sp_intervention_liste_periode('1/11/14', '@M@', @t)|ERR Date invalide : « 1/11/14 » (format attendu aaaa-mm-jj).
 client : nom sans accent|CALL sp_intervention_liste_cl('@M@', 'HELENE', @t); SELECT DISTINCT nom_cl FROM tmp_liste|Lefèvre Hélène
 client : apostrophe|CALL sp_intervention_liste_cl('@M@', 'l''hote', @t); SELECT DISTINCT nom_cl FROM tmp_liste|SARL Boulangerie L'Hôte
 client : % littéral|CALL sp_intervention_liste_cl('@M@', '100%', @t); SELECT DISTINCT nom_cl FROM tmp_liste|Garage 100% Auto
@@ -115,7 +117,7 @@ suppression|CALL sp_intervention_delete('T1'); CALL sp_montant_intervention('T1'
 modification inconnue|CALL sp_intervention_update('T9', 'CT0001', 'CONS01', '01/03/2016', '', '', '')|ERR Intervention inconnue : « T9 ».
 contrat inconnu|CALL sp_intervention_insert('T2', 'CT9999', 'CONS01', '01/03/2016', '', '', '')|ERR Contrat inconnu : « CT9999 ».
 conseiller inconnu|CALL sp_intervention_insert('T2', 'CT0001', 'cons01', '01/03/2016', '', '', '')|ERR Conseiller inconnu : « cons01 ».
-date refusée à l'écriture|CALL sp_intervention_insert('T2', 'CT0001', 'CONS01', '31/02/2015', '', '', '')|ERR Date invalide : « 31/02/2015 » (format attendu jj/mm/aaaa).
+date refusée à l'écriture|CALL sp_intervention_insert('T2', 'CT0001', 'CONS01', '31/02/2015', '', '', '')|ERR Date invalide : « 31/02/2015 » (format attendu aaaa-mm-jj).
 heure refusée|CALL sp_intervention_insert('T2', 'CT0001', 'CONS01', '01/03/2016', '24:00', '', '')|ERR Heure invalide : « 24:00 » (attendu hh:mm ou hh:mm:ss, de 00:00 à 23:59:59).
 objet trop long|CALL sp_intervention_insert('T2', 'CT0001', 'CONS01', '01/03/2016', '', '', REPEAT('é', 256))|ERR L'objet de l'intervention dépasse 255 caractères.
 rien d'écrit après refus|CALL sp_intervention_liste_num('T2', @t); SELECT COUNT(*) FROM tmp_liste|0

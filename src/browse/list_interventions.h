@@ -31,6 +31,8 @@ public:
 
     void Init();
     void FormShow();
+    // Draws the page, then fits the columns to what they show.
+    void affi_page() override;
     void se_listeChange();
     void btn_line_detailClick();
     void btn_line_editClick();
@@ -44,6 +46,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fit_columns();
     // The intervention number of the selected line; empty when no data line is selected.
     std::string selected_number() const;
 

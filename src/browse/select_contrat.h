@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TDateEdit;
 class TPanel;
 
 // The search panel: an accordion of criteria sections and a "Rechercher" button. Each section panel holds a
@@ -56,9 +56,9 @@ public:
     TPanel* pnl_periode_btn;
     TPanel* pnl_periode_edit;
     QLabel* lbl_dtdeb;
-    QDateEdit* edt_dtdeb;
+    TDateEdit* edt_dtdeb;
     QLabel* lbl_dtfin;
-    QDateEdit* edt_dtfin;
+    TDateEdit* edt_dtfin;
     TPanel* pnl_rechercher;
     QPushButton* btn_rechercher;
 

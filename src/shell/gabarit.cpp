@@ -29,7 +29,9 @@ QPlainTextEdit* welcome_memo(const QString& name, QWidget* parent, const QRect& 
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont font;
-    font.setFamilies({"Candara", "DejaVu Sans Condensed"});
+    // Carlito stands in where Candara is not installed: a humanist sans of the same family of
+    // designs, with nearly the same widths, so the welcome lines keep their layout.
+    font.setFamilies({"Candara", "Carlito"});
     font.setBold(true);
     font.setPixelSize(pixels);
     memo->setFont(font);
