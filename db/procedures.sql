@@ -68,7 +68,10 @@ CREATE FUNCTION fn_sans_ligature(p VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE u
   RETURNS VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
   DETERMINISTIC NO SQL
 BEGIN
-  RETURN REPLACE(REPLACE(REPLACE(REPLACE(p, 'œ', 'oe'), 'Œ', 'OE'), 'æ', 'ae'), 'Æ', 'AE');
+  DECLARE v VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT p;
+  SET v = REPLACE(REPLACE(v, _utf8mb4'œ' COLLATE utf8mb4_bin, 'oe'), _utf8mb4'Œ' COLLATE utf8mb4_bin, 'OE');
+  SET v = REPLACE(REPLACE(v, _utf8mb4'æ' COLLATE utf8mb4_bin, 'ae'), _utf8mb4'Æ' COLLATE utf8mb4_bin, 'AE');
+  RETURN v;
 END $$
 
 -- Motif LIKE « contient » pour un texte saisi : %, _ et le caractère
@@ -80,7 +83,8 @@ CREATE FUNCTION fn_motif(p VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_u
   RETURNS VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
   DETERMINISTIC NO SQL
 BEGIN
-  RETURN CONCAT('%', REPLACE(REPLACE(REPLACE(fn_sans_ligature(p), '!', '!!'), '%', '!%'), '_', '!_'), '%');
+  DECLARE v VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_sans_ligature(p);
+  RETURN CONCAT('%', REPLACE(REPLACE(REPLACE(v, '!', '!!'), '%', '!%'), '_', '!_'), '%');
 END $$
 
 -- Date reçue aaaa-mm-jj, la même quel que soit le réglage régional du poste
@@ -105,13 +109,13 @@ BEGIN
     SET j = CAST(SUBSTRING(v, 1, 2) AS UNSIGNED),
         m = CAST(SUBSTRING(v, 4, 2) AS UNSIGNED),
         a = CAST(SUBSTRING(v, 7, 4) AS UNSIGNED);
-    IF a >= 1000 AND m BETWEEN 1 AND 12 AND j >= 1 THEN
-      SET d = MAKEDATE(a, 1) + INTERVAL (m - 1) MONTH;
-      IF j <= DAY(LAST_DAY(d)) THEN
-        SET d = d + INTERVAL (j - 1) DAY;
-      ELSE
-        SET d = NULL;
-      END IF;
+  END IF;
+  IF a >= 1000 AND m BETWEEN 1 AND 12 AND j >= 1 THEN
+    SET d = MAKEDATE(a, 1) + INTERVAL (m - 1) MONTH;
+    IF j <= DAY(LAST_DAY(d)) THEN
+      SET d = d + INTERVAL (j - 1) DAY;
+    ELSE
+      SET d = NULL;
     END IF;
   END IF;
   IF d IS NULL OR (DATE_FORMAT(d, '%Y-%m-%d') <> v AND DATE_FORMAT(d, '%d/%m/%Y') <> v) THEN

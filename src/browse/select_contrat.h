@@ -1,11 +1,12 @@
 #pragma once
 
+#include "date_field.h"
+
 #include <QWidget>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TDateEdit;
 class TPanel;
 
 // The search panel: an accordion of criteria sections and a "Rechercher" button. Each section panel holds a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "date_field.h"
 #include "list_interventions.h"
 
 #include <QWidget>
@@ -9,7 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimeEdit;
-class TDateEdit;
+
 class TPanel;
 
 // The screen of one intervention, in three modes: read-only display (detail), modification (edit) and

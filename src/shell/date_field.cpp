@@ -63,6 +63,15 @@ std::optional<QDate> TDateEdit::read_typed(const QString& text, const QString& f
     return date;
 }
 
+QValidator::State TDateEdit::validate(QString& input, int& pos) const {
+    if (typing_) return QValidator::Intermediate;
+    return QDateEdit::validate(input, pos);
+}
+
+void TDateEdit::fixup(QString& input) const {
+    if (!typing_) QDateEdit::fixup(input);
+}
+
 void TDateEdit::show_typed() {
     // The spin box would read every keystroke as a date of its display format: what is typed is shown as
     // it is, without it.

@@ -19,6 +19,10 @@ public:
     // Ends the typing in progress, if any: true when the field holds what was typed (or nothing was typed).
     bool commit_typing();
 
+    // While a date is being typed, the text is the user's: the spin box neither reads nor corrects it.
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -2,6 +2,7 @@
 // to the server of the command (scripts/screenshots runs it under a virtual screen, on a throwaway server),
 // driven through their menus and buttons, each screen saved as a PNG file.
 // Usage: make_screenshots FOLDER
+#include "controls.h"
 #include "detail_interventions.h"
 #include "error_report.h"
 #include "facture_list.h"
@@ -12,6 +13,7 @@
 #include "select_contrat.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>

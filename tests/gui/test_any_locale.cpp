@@ -1,5 +1,6 @@
 #include "admin_connection.h"
 #include "connection_settings.h"
+#include "controls.h"
 #include "date_field.h"
 #include "detail_interventions.h"
 #include "gabarit.h"

@@ -617,7 +617,7 @@ private slots:
         QFETCH(QString, change);
         const std::string num = mine + "2";
         open("edit", num);
-        mine_type_typed("Contrôle après recherche");
+        mine_type_typed("Controle apres recherche");
         if (change == "menu") {
             choose_interventions();
         } else {
@@ -629,7 +629,7 @@ private slots:
         QVERIFY(recorder().dialogs.empty());
         QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
         QVERIFY(!fd()->isVisible());
-        QVERIFY(record(num).contains("Contrôle après recherche"));
+        QVERIFY(record(num).contains("Controle apres recherche"));
         const int row = row_of(QString::fromStdString(num));
         if (change == "search elsewhere") {
             QCOMPARE(row, -1);

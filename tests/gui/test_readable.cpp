@@ -1,4 +1,5 @@
 #include "clipping.h"
+#include "controls.h"
 #include "detail_interventions.h"
 #include "facture_ajout.h"
 #include "facture_list.h"

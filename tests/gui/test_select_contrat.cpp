@@ -373,26 +373,35 @@ private slots:
 
     // A name written with a ligature is found as it is usually typed, and the other way round.
     void ligatures_in_names_data() {
-        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("stored"); // empty: the sample's own name
         QTest::addColumn<QString>("typed");
-        QTest::newRow("oe finds œ") << "Bœuf Lucien"
-                                    << "boeuf";
-        QTest::newRow("œ finds oe") << "Boeuf Lucien"
-                                    << "BŒUF";
-        QTest::newRow("ae finds æ") << "Lætitia Caron"
+        QTest::newRow("oe finds œ") << "C0021"
+                                    << ""
+                                    << "le boeuf";
+        QTest::newRow("œ finds oe") << "C0012"
+                                    << "Coeurjoly Lucien"
+                                    << "CŒURJOLY";
+        QTest::newRow("ae finds æ") << "C0012"
+                                    << "Lætitia Coeurjoly"
                                     << "laetitia";
     }
     void ligatures_in_names() {
+        QFETCH(QString, client);
         QFETCH(QString, stored);
         QFETCH(QString, typed);
-        const std::string former = admin->scalar("SELECT nom_cl FROM client WHERE num_cl = 'C0012'");
-        admin->run("UPDATE client SET nom_cl = '" + stored.toStdString() + "' WHERE num_cl = 'C0012'");
+        const std::string num = client.toStdString();
+        const std::string former = admin->scalar("SELECT nom_cl FROM client WHERE num_cl = '" + num + "'");
+        if (!stored.isEmpty())
+            admin->run("UPDATE client SET nom_cl = '" + stored.toStdString() + "' WHERE num_cl = '" + num +
+                       "'");
         open_section("pnl_client");
         fill({"edt_numclient", "", "edt_nomclient", typed});
         search();
         const int found = f_list_interventions->flux()->Count();
-        admin->run("UPDATE client SET nom_cl = '" + former + "' WHERE num_cl = 'C0012'");
-        QCOMPARE(found, count("c.num_cl = 'C0012'"));
+        if (!stored.isEmpty())
+            admin->run("UPDATE client SET nom_cl = '" + former + "' WHERE num_cl = '" + num + "'");
+        QCOMPARE(found, count("c.num_cl = '" + client + "'"));
     }
 };
 

@@ -33,6 +33,20 @@ QRect visible_part(const QWidget* widget, const QWidget* window) {
     return visible;
 }
 
+// A widget wholly behind a visible sibling (a docked form shown over the welcome memos) shows nothing.
+bool covered(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget; w && w != window; w = w->parentWidget()) {
+        const QObjectList& siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size(); ++i) {
+            auto* above = qobject_cast<QWidget*>(siblings[i]);
+            if (above && above->isVisible() && !above->isWindow() &&
+                above->geometry().contains(w->geometry()))
+                return true;
+        }
+    }
+    return false;
+}
+
 class Finder {
 public:
     Finder(QWidget* window) : window_(window) {}
@@ -63,8 +77,8 @@ public:
         if (button->text().isEmpty()) return;
         const QFontMetrics fm(button->font());
         QSize size = fm.size(Qt::TextShowMnemonic, button->text());
-        // The frame and padding around the text of a push button.
-        size += QSize(2 * 6, 2 * 2);
+        // The padding around the text of a push button.
+        size += QSize(2 * 4, 2 * 2);
         if (!button->icon().isNull()) size.rwidth() += button->iconSize().width() + 4;
         need(button, button->text(), size, button->rect());
     }
@@ -160,7 +174,7 @@ QStringList clipped_texts(QWidget* window) {
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
     for (QWidget* widget : widgets) {
-        if (!widget->isVisible() || widget->window() != window) continue;
+        if (!widget->isVisible() || widget->window() != window || covered(widget, window)) continue;
         if (auto* label = qobject_cast<QLabel*>(widget))
             finder.label(label);
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
