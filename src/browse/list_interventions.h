@@ -39,6 +39,9 @@ public:
     void btn_line_addClick();
     void btn_line_deleteClick();
 
+    // The intervention number of the selected line; empty when no data line is selected.
+    std::string selected_number() const;
+
     QSpinBox* se_liste;
     QLabel* lbl_se;
 
@@ -47,8 +50,6 @@ protected:
 
 private:
     void fit_columns();
-    // The intervention number of the selected line; empty when no data line is selected.
-    std::string selected_number() const;
 
     TInterventionForm* form_ = nullptr;
 };
