@@ -39,6 +39,9 @@ public:
     // The grid's short titles stand over two columns each; the exported file names every column.
     std::vector<std::string> export_titles() const override;
 
+    // The intervention number of the selected line; empty when no data line is selected.
+    std::string selected_number() const;
+
     QSpinBox* se_liste;
     QLabel* lbl_se;
 
@@ -46,9 +49,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The intervention number of the selected line; empty when no data line is selected.
-    std::string selected_number() const;
-
     TInterventionForm* form_ = nullptr;
 };
 

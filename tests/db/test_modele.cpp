@@ -251,14 +251,14 @@ private slots:
                         "FROM ligne_facture WHERE num_interv = 'TM-5'"),
                  std::string("DEP01:2.50:237.50,DEP02:1.00:120.00"));
 
-        modele.intervention_update("TM-5", "TM-CT1", "TM-CS1", "05/05/2016", "10:00:00", "11:00:00", "");
+        modele.intervention_update("TM-5", "TM-CT1", "TM-CS1", "05/05/2016", "10:00:00", "11:00:00", "", "1");
         QCOMPARE(scalar("SELECT CONCAT_WS('|', date_interv, num_contrat, objet) FROM intervention "
                         "WHERE num_interv = 'TM-5'"),
                  std::string("2016-05-05|TM-CT1|"));
 
         modele.intervention_facture_delete("TM-5");
         QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture WHERE num_interv = 'TM-5'"), std::string("0"));
-        modele.intervention_delete("TM-5");
+        modele.intervention_delete("TM-5", "2");
         QCOMPARE(scalar("SELECT COUNT(*) FROM intervention WHERE num_interv = 'TM-5'"), std::string("0"));
     }
 
@@ -298,10 +298,78 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM intervention WHERE num_interv = 'TM-6'"), std::string("0"));
     }
 
+    // A text longer than the server's parameters once took ("Data too long for column 'p_num_interv'") is
+    // refused in French by every procedure, or simply finds nothing.
+    void long_arguments_refused_in_french_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("message"); // empty: no error
+        QTest::newRow("period") << "periode"
+                                << "Le texte saisi dépasse 255 caractères";
+        QTest::newRow("one intervention") << "num"
+                                          << "Le texte saisi dépasse 255 caractères";
+        QTest::newRow("invoice") << "facture"
+                                 << "Le texte saisi dépasse 255 caractères";
+        QTest::newRow("total") << "montant"
+                               << "Le texte saisi dépasse 255 caractères";
+        QTest::newRow("deletion") << "delete"
+                                  << "Intervention inconnue.";
+        QTest::newRow("invoice emptied") << "facture_delete"
+                                         << "";
+        QTest::newRow("invoice line") << "facture_insert"
+                                      << "Intervention inconnue.";
+        QTest::newRow("invoice line, long code") << "facture_insert_code"
+                                                 << "Prestation inconnue";
+        QTest::newRow("update, long date") << "update_date"
+                                           << "Date invalide";
+    }
+    void long_arguments_refused_in_french() {
+        QFETCH(QString, call);
+        QFETCH(QString, message);
+        const std::string long_text(300, 'X');
+        const auto lines = scalar("SELECT COUNT(*) FROM ligne_facture");
+        QString error;
+        try {
+            if (call == "periode") modele.intervention_liste_periode(long_text, "01/01/2015");
+            if (call == "num") modele.intervention_num(long_text);
+            if (call == "facture") modele.intervention_facture(long_text);
+            if (call == "montant") modele.intervention_montant_total(long_text);
+            if (call == "delete") modele.intervention_delete(long_text, "1");
+            if (call == "facture_delete") modele.intervention_facture_delete(long_text);
+            if (call == "facture_insert") modele.intervention_facture_insert(long_text, "DEP01", "1");
+            if (call == "facture_insert_code")
+                modele.intervention_facture_insert("TM-1", long_text, long_text);
+            if (call == "update_date")
+                modele.intervention_update("TM-3", "TM-CT1", "TM-CS1", long_text, "", "", "", "1");
+        } catch (const DatabaseError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (message.isEmpty())
+            QCOMPARE(error, QString());
+        else
+            QVERIFY2(error.startsWith(message), qPrintable(error));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture"), lines);
+    }
+
     void refused_period() {
         QVERIFY_THROWS_EXCEPTION(DatabaseError,
                                  modele.intervention_liste_periode("31/02/2015", "01/03/2015"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, modele.intervention_facture_insert("TM-1", "XXX99", ""));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture WHERE num_interv = 'TM-1'"), std::string("2"));
+    }
+
+    void refused_quantities_data() {
+        QTest::addColumn<QString>("quantity");
+        for (const char* quantity : {"1.234", "0", "-1", "1e3", "deux", "1,5,0"})
+            QTest::newRow(quantity) << quantity;
+    }
+    void refused_quantities() {
+        QFETCH(QString, quantity);
+        try {
+            modele.intervention_facture_insert("TM-1", "DEP01", quantity.toStdString());
+            QFAIL("the server accepted the quantity");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith("Quantité invalide"), e.what());
+        }
         QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture WHERE num_interv = 'TM-1'"), std::string("2"));
     }
 
@@ -343,6 +411,22 @@ private slots:
         first.join();
         second.join();
         QCOMPARE(wrong.load(), 0);
+    }
+
+    // Listings read a summary of each contract that the server keeps up to date itself: what is changed
+    // there by other means (an administrator, another program) shows in the next search.
+    void listings_follow_changes_made_on_the_server() {
+        admin().run("UPDATE client SET nom_cl = 'Hélène Testard-Morel' WHERE num_cl = 'TM-CL1'");
+        admin().run("UPDATE site SET ville = 'Neuville' WHERE num_site = 'TM-S1'");
+        admin().run("UPDATE contrat SET num_cl = 'TM-CL2' WHERE num_contrat = 'TM-CT3'");
+        auto found = modele.intervention_liste_num("TM-1");
+        auto row = found->Read();
+        QVERIFY(row);
+        QCOMPARE(row->ObtenirValeur("nom_cl"), std::string("Hélène Testard-Morel"));
+        QCOMPARE(row->ObtenirValeur("ville"), std::string("Neuville"));
+        QCOMPARE(fixture_rows(*modele.intervention_liste_cl("TM-CL2", "")), QStringList({"TM-4", "TM-2"}));
+        QCOMPARE(fixture_rows(*modele.intervention_liste_cl("", "testard-morel")),
+                 QStringList({"TM-1", "TM-3"}));
     }
 };
 

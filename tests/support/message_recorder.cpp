@@ -1,5 +1,6 @@
 #include "message_recorder.h"
 
+#include <utility>
 #include <QPrinter>
 
 QMessageBox::StandardButton MessageRecorder::MessageDlg(const QString& title, const QString& text,
@@ -7,6 +8,7 @@ QMessageBox::StandardButton MessageRecorder::MessageDlg(const QString& title, co
                                                         QMessageBox::StandardButtons buttons,
                                                         QMessageBox::StandardButton default_button) {
     dialogs.push_back({title, text, type, buttons, default_button});
+    if (auto meanwhile = std::exchange(while_next_dialog, nullptr)) meanwhile();
     if (answers.empty()) return default_button;
     auto answer = answers.front();
     answers.pop_front();

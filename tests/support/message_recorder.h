@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 // Stands in for the message boxes in tests: records every text shown and answers dialogs from a queue
 // (the dialog's default button when the queue is empty). Nothing ever blocks.
@@ -38,6 +39,8 @@ public:
     QString preview_pdf;                             // where print previews print
     QStringList progress_texts;                      // progress bars, in order
     int cancel_after = -1;
+    // Runs while the next dialog is up, as if someone acted while the user reads it; then it is spent.
+    std::function<void()> while_next_dialog;
 
     void clear() {
         shown.clear();
@@ -50,6 +53,7 @@ public:
         preview_pdf.clear();
         progress_texts.clear();
         cancel_after = -1;
+        while_next_dialog = nullptr;
     }
 };
 
