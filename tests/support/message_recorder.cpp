@@ -1,7 +1,7 @@
 #include "message_recorder.h"
 
-#include <utility>
 #include <QPrinter>
+#include <utility>
 
 QMessageBox::StandardButton MessageRecorder::MessageDlg(const QString& title, const QString& text,
                                                         QMessageBox::Icon type,
