@@ -102,3 +102,8 @@ void Tf_list_interventions::btn_line_deleteClick() {
     auto num = selected_number();
     if (!num.empty() && form_) form_->Delete(num);
 }
+
+std::vector<std::string> Tf_list_interventions::export_titles() const {
+    return {"N° intervention", "Date",   "N° contrat",    "Ville (site)",
+            "N° client",       "Client", "N° conseiller", "Conseiller"};
+}

@@ -38,6 +38,8 @@ public:
     void btn_line_editClick();
     void btn_line_addClick();
     void btn_line_deleteClick();
+    // The grid's short titles stand over two columns each; the exported file names every column.
+    std::vector<std::string> export_titles() const override;
 
     // The intervention number of the selected line; empty when no data line is selected.
     std::string selected_number() const;

@@ -3,6 +3,7 @@
 #include "load_dataset.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QToolButton;
@@ -42,6 +43,18 @@ public:
     // Sorts the whole dataset by a grid column (again: the other way) and shows page 1.
     void sort_by_column(int column);
 
+    // "Exporter": the whole current result, every page, in the order shown, to a CSV file chosen by the user.
+    void btn_exporterClick();
+    // The rows of the whole current result (0 with no dataset).
+    int result_count() const;
+    // Hands every row of the current result, in the order the list shows them, to the visitor: the values
+    // that the grid's columns show, one per column. The visitor stops the walk by returning false; the
+    // result is false then.
+    bool each_result_row(const std::function<bool(const std::vector<std::string_view>&)>& visit);
+    // The exported columns' titles, one per grid column: the grid's titles where they say what the column
+    // holds, else the dataset's column names.
+    virtual std::vector<std::string> export_titles() const;
+
     const std::shared_ptr<TLoadDataSet>& flux() const { return flux_; }
     int pages() const { return nbpages; }
     int page() const { return pageencours; }
@@ -63,6 +76,7 @@ public:
     QToolButton* btn_line_add;
     QToolButton* btn_line_edit;
     QToolButton* btn_line_delete;
+    QToolButton* btn_exporter;
 
 private:
     void after_append();

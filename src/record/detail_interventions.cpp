@@ -1,6 +1,7 @@
 #include "detail_interventions.h"
 
 #include "controls.h"
+#include "csv_export.h"
 #include "date_field.h"
 #include "docking.h"
 #include "error_messages.h"
@@ -8,6 +9,7 @@
 #include "facture_ajout.h"
 #include "facture_list.h"
 #include "feuille_style.h"
+#include "fiche_intervention.h"
 #include "messages.h"
 #include "modele.h"
 #include "regional_settings.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimeEdit>
@@ -161,6 +164,12 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
         (*button)->setObjectName(name);
         buttons->addWidget(*button);
     }
+    btn_imprimer = new QPushButton("Imprimer", pnl_btn);
+    btn_imprimer->setObjectName("btn_imprimer");
+    btn_pdf = new QPushButton("PDF", pnl_btn);
+    btn_pdf->setObjectName("btn_pdf");
+    buttons->insertWidget(0, btn_imprimer);
+    buttons->insertWidget(1, btn_pdf);
 
     for (auto* edit : {edt_numident, edt_numcontratsite, edt_numconseiller})
         edit->installEventFilter(this);
@@ -168,6 +177,8 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     on(btn_valider, &QPushButton::clicked, this, [this] { btn_validerClick(); });
     on(btn_annuler, &QPushButton::clicked, this, [this] { btn_annulerClick(); });
     on(btn_retour, &QPushButton::clicked, this, [this] { btn_retourClick(); });
+    on(btn_imprimer, &QPushButton::clicked, this, [this] { btn_imprimerClick(); });
+    on(btn_pdf, &QPushButton::clicked, this, [this] { btn_pdfClick(); });
 }
 
 bool Tf_detail_interventions::eventFilter(QObject* watched, QEvent* event) {
@@ -231,6 +242,11 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     btn_retour->setVisible(affi);
     btn_valider->setVisible(!affi);
     btn_annuler->setVisible(!affi);
+    affi_ = affi;
+    btn_imprimer->setToolTip(affi ? "imprimer la fiche de l'intervention, après un aperçu"
+                                  : "enregistrer l'intervention, puis imprimer sa fiche");
+    btn_pdf->setToolTip(affi ? "enregistrer la fiche de l'intervention dans un fichier PDF"
+                             : "enregistrer l'intervention, puis sa fiche dans un fichier PDF");
 
     lbl_facture_erreur->clear();
     dock(f_facture_list, pnl_facture_list);
@@ -628,4 +644,43 @@ void Tf_detail_interventions::Delete(const std::string& num_interv) {
         return;
     }
     f_list_interventions->line_delete();
+}
+
+std::string Tf_detail_interventions::saved_for_print() {
+    if (affi_) return id_;
+    btn_validerClick();
+    // A refused entry keeps the form open for correction; a saved one closes it.
+    if (isVisible()) return {};
+    return edt_numident->text().toStdString();
+}
+
+void Tf_detail_interventions::btn_imprimerClick() {
+    const std::string num = saved_for_print();
+    if (num.empty()) return;
+    const FicheIntervention fiche = fiche_intervention(num);
+    const CompanySettings societe = CompanySettings::load();
+    messages().PrintPreview("Fiche d'intervention n°" + QString::fromStdString(num), [&](QPrinter& printer) {
+        auto progress = messages().StartProgress("Mise en page de la fiche…", int(fiche.lignes.size()));
+        if (!peindre_fiche(printer, fiche, societe, [&](int done, int) { return progress->step(done); }))
+            printer.abort();
+    });
+}
+
+void Tf_detail_interventions::btn_pdfClick() {
+    const std::string num = saved_for_print();
+    if (num.empty()) return;
+    const FicheIntervention fiche = fiche_intervention(num);
+    const QString path = with_suffix(
+        messages().SaveFileName("Enregistrer la fiche en PDF",
+                                suggested_export_path("intervention " + QString::fromStdString(num), "pdf"),
+                                "Documents PDF (*.pdf)"),
+        "pdf");
+    if (path.isEmpty()) return;
+    auto progress = messages().StartProgress("Création du PDF en cours…", int(fiche.lignes.size()));
+    const bool written = ecrire_fiche_pdf(path, fiche, CompanySettings::load(),
+                                          [&](int done, int) { return progress->step(done); });
+    progress.reset();
+    messages().ShowMessage(written ? QString("La fiche de l'intervention n°%1 est enregistrée dans « %2 ».")
+                                         .arg(QString::fromStdString(num), path)
+                                   : QString("Création du PDF annulée : aucun fichier n'a été écrit."));
 }
