@@ -39,7 +39,8 @@ public:
     void btn_annulerClick();
     // How long affi_flux waits for a listing's answer before it lets the window go on.
     static std::chrono::milliseconds first_answer_wait;
-    void affi_page();
+    // Virtual: a list may lay its columns out again once a page is drawn.
+    virtual void affi_page();
     void btn_page_firstClick();
     void btn_page_priorClick();
     void btn_page_nextClick();
@@ -54,8 +55,23 @@ public:
 
     // Changes the lines per page; an attached dataset is shown again from page 1 with the new count.
     void set_lines_per_page(int lines);
+    // Shows and selects the line whose value at a position is `value` (the selected line when it is that
+    // one); false when the dataset holds no such line.
+    bool select_line(int position, std::string_view value);
     // Sorts the whole dataset by a grid column (again: the other way) and shows page 1.
     void sort_by_column(int column);
+
+    // "Exporter": the whole current result, every page, in the order shown, to a CSV file chosen by the user.
+    void btn_exporterClick();
+    // The rows of the whole current result (0 with no dataset).
+    int result_count() const;
+    // Hands every row of the current result, in the order the list shows them, to the visitor: the values
+    // that the grid's columns show, one per column. The visitor stops the walk by returning false; the
+    // result is false then.
+    bool each_result_row(const std::function<bool(const std::vector<std::string_view>&)>& visit);
+    // The exported columns' titles, one per grid column: the grid's titles where they say what the column
+    // holds, else the dataset's column names.
+    virtual std::vector<std::string> export_titles() const;
 
     const std::shared_ptr<TLoadDataSet>& flux() const { return flux_; }
     int pages() const { return nbpages; }
@@ -82,6 +98,8 @@ public:
     QLabel* lbl_chargement;
     QProgressBar* pb_chargement;
     QPushButton* btn_annuler;
+
+    QToolButton* btn_exporter;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

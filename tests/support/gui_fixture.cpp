@@ -8,10 +8,9 @@
 
 #include <QAbstractItemView>
 
-void start_application() {
+void start_application(const RegionalSettings& settings) {
     if (f_gabarit) return;
-    // The texts the tests expect are French, whatever the machine's locale.
-    set_regional(RegionalSettings::french());
+    set_regional(settings);
     // A search's rows come within the click, as the tests read them right after it; the lists that arrive
     // in the background are tested on their own.
     Tf_liste::first_answer_wait = std::chrono::seconds(60);
