@@ -31,6 +31,8 @@ public:
 
     void Init();
     void FormShow();
+    // Draws the page, then fits the columns to what they show.
+    void affi_page() override;
     void se_listeChange();
     void btn_line_detailClick();
     void btn_line_editClick();
@@ -49,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fit_columns();
+
     TInterventionForm* form_ = nullptr;
 };
 

@@ -211,6 +211,23 @@ void Tf_liste::line_delete() {
     sg_liste->setRow(std::min(selected, sg_liste->RowCount() - 1));
 }
 
+bool Tf_liste::select_line(int position, std::string_view value) {
+    if (!flux_) return false;
+    const int selected = sg_liste->Row();
+    if (selected >= 1 && sg_liste->Cells(position, selected).toStdString() == value) return true;
+    for (int n = 1; n <= flux_->Count(); ++n) {
+        flux_->Position(n);
+        auto row = flux_->Read();
+        if (position < row->GetCount() && row->value_at(position) == value) {
+            indicedebut = (n - 1) / nblignesparpage * nblignesparpage + 1;
+            affi_page();
+            sg_liste->setRow(n - indicedebut + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
 double Tf_liste::SumColumn(std::string_view cle) const {
     return flux_ ? flux_->SumColumn(cle) : 0.0;
 }

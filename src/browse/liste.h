@@ -21,7 +21,8 @@ public:
 
     void FormCreate() { nblignesparpage = 20; }
     void affi_data(std::shared_ptr<TLoadDataSet> dataset);
-    void affi_page();
+    // Virtual: a list may lay its columns out again once a page is drawn.
+    virtual void affi_page();
     void btn_page_firstClick();
     void btn_page_priorClick();
     void btn_page_nextClick();
@@ -36,6 +37,9 @@ public:
 
     // Changes the lines per page; an attached dataset is shown again from page 1 with the new count.
     void set_lines_per_page(int lines);
+    // Shows and selects the line whose value at a position is `value` (the selected line when it is that
+    // one); false when the dataset holds no such line.
+    bool select_line(int position, std::string_view value);
     // Sorts the whole dataset by a grid column (again: the other way) and shows page 1.
     void sort_by_column(int column);
 

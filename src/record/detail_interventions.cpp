@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "csv_export.h"
+#include "date_field.h"
 #include "docking.h"
 #include "error_messages.h"
 #include "error_report.h"
@@ -103,7 +104,7 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     edt_numident = number_edit("edt_numident", pnl_ident, {80, 34, 120, 30});
     lbl_numident_erreur = label("lbl_numident_erreur", "(erreur)", pnl_ident, {80, 66, 220, 20});
     lbl_date = label("lbl_date", "le", pnl_ident, {220, 34, 20, 30});
-    edt_dt = placed(new QDateEdit(pnl_ident), "edt_dt", {244, 34, 130, 30});
+    edt_dt = placed(new TDateEdit(pnl_ident), "edt_dt", {244, 34, 130, 30});
     edt_dt->setFont(field_font());
     lbl_hdeb = label("lbl_hdeb", "de", pnl_ident, {390, 34, 24, 30});
     edt_hdeb = placed(new QTimeEdit(QTime(8, 0), pnl_ident), "edt_hdeb", {418, 34, 80, 30});
@@ -115,6 +116,10 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     }
     lbl_hfin1 = label("lbl_hfin1", "type", pnl_ident, {630, 34, 40, 30});
     mmo_type = memo("mmo_type", pnl_ident, {674, 30, 236, 80});
+    // Tab goes on to the next field: a type holds no tab characters.
+    mmo_type->setTabChangesFocus(true);
+    lbl_dt_erreur = label("lbl_dt_erreur", "(erreur)", pnl_ident, {220, 66, 160, 20});
+    lbl_hdeb_erreur = label("lbl_hdeb_erreur", "(erreur)", pnl_ident, {390, 66, 230, 20});
 
     lbl_contratsite = label("lbl_contratsite", "Contrat/site", pnl_contratsite, {0, 0, 920, 24});
     lbl_numcontratsite = label("lbl_numcontratsite", "numéro", pnl_contratsite, {14, 34, 60, 30});
@@ -198,8 +203,8 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
         ::style.panel_travail(panel);
     for (auto* title : {lbl_ident, lbl_contratsite, lbl_conseiller, lbl_facture})
         ::style.label_titre(title);
-    for (auto* error :
-         {lbl_numident_erreur, lbl_numcontratsite_erreur, lbl_numconseiller_erreur, lbl_facture_erreur})
+    for (auto* error : {lbl_numident_erreur, lbl_dt_erreur, lbl_hdeb_erreur, lbl_numcontratsite_erreur,
+                        lbl_numconseiller_erreur, lbl_facture_erreur})
         ::style.label_erreur(error);
     for (auto* info : {mmo_type, mmo_adressesite, mmo_client, mmo_installateur, mmo_conseiller})
         ::style.memo_info(info);
@@ -208,6 +213,8 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     mmo_type->setFocusPolicy(affi ? Qt::ClickFocus : Qt::StrongFocus);
 
     lbl_numident_erreur->clear();
+    lbl_dt_erreur->clear();
+    lbl_hdeb_erreur->clear();
     edt_numident->clear();
     edt_numident->setReadOnly(affi);
     for (auto* picker : std::initializer_list<QDateTimeEdit*>{edt_dt, edt_hdeb, edt_hfin}) {
@@ -384,6 +391,14 @@ bool Tf_detail_interventions::check_entry() {
     } else {
         lbl_facture_erreur->clear();
     }
+    // An arrival after the departure, or a date to come, is no intervention that took place: said beside
+    // the field, as the other checks say it.
+    valide = affi_erreur_saisie(edt_hdeb->time() > edt_hfin->time() ? "L'arrivée suit le départ." : "",
+                                lbl_hdeb_erreur, edt_hdeb) &&
+             valide;
+    valide = affi_erreur_saisie(edt_dt->date() > QDate::currentDate() ? "La date est à venir." : "",
+                                lbl_dt_erreur, edt_dt) &&
+             valide;
 
     QString erreur;
     if (edt_numcontratsite->text().isEmpty())
@@ -408,19 +423,14 @@ bool Tf_detail_interventions::check_entry() {
         valide = affi_erreur_saisie(erreur, lbl_numident_erreur, edt_numident) && valide;
     }
 
-    // An arrival after the departure, or a date to come, is no intervention that took place.
-    if (edt_hdeb->time() > edt_hfin->time() || edt_dt->date() > QDate::currentDate()) valide = false;
     return valide;
 }
 
 std::vector<std::string> Tf_detail_interventions::values(const std::string& num_interv) const {
-    return {num_interv,
-            edt_numcontratsite->text().toStdString(),
-            edt_numconseiller->text().toStdString(),
-            edt_dt->date().toString(date_format()).toStdString(),
-            edt_hdeb->time().toString(time_format()).toStdString(),
-            edt_hfin->time().toString(time_format()).toStdString(),
-            type_text()};
+    return {num_interv, edt_numcontratsite->text().toStdString(), edt_numconseiller->text().toStdString(),
+            // Dates and hours travel in one form, whatever the desktop's regional settings.
+            server_date_text(edt_dt->date()).toStdString(), server_time_text(edt_hdeb->time()).toStdString(),
+            server_time_text(edt_hfin->time()).toStdString(), type_text()};
 }
 
 std::string Tf_detail_interventions::type_text() const {
@@ -455,9 +465,11 @@ void Tf_detail_interventions::save() {
         refused_by_version(error);
         return;
     }
-    if (id_.empty())
-        f_list_interventions->line_add(*modele.intervention_liste_num(num));
-    else
+    if (id_.empty()) f_list_interventions->line_add(*modele.intervention_liste_num(num));
+    // The list may show another search by now (the selection panel stays usable while the form is open):
+    // the line refreshed is the intervention's own, wherever it is, and none when the list no longer holds
+    // it.
+    else if (f_list_interventions->select_line(0, id_))
         f_list_interventions->line_edit(*modele.intervention_liste_num(id_));
     hide();
 }
@@ -570,6 +582,8 @@ void Tf_detail_interventions::warn_after_save() {
 }
 
 void Tf_detail_interventions::btn_validerClick() {
+    // A date still being typed is taken, or refused, before anything is checked.
+    if (!edt_dt->commit_typing()) return;
     if (check_entry())
         save();
     else

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "date_field.h"
 #include "errors.h"
 #include "list_interventions.h"
 
 #include <QWidget>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimeEdit;
+
 class TPanel;
 
 // The screen of one intervention, in three modes: read-only display (detail), modification (edit) and
@@ -68,9 +69,11 @@ public:
     QLineEdit* edt_numident;
     QLabel* lbl_numident_erreur;
     QLabel* lbl_date;
-    QDateEdit* edt_dt;
+    TDateEdit* edt_dt;
+    QLabel* lbl_dt_erreur;
     QLabel* lbl_hdeb;
     QTimeEdit* edt_hdeb;
+    QLabel* lbl_hdeb_erreur;
     QLabel* lbl_hfin;
     QTimeEdit* edt_hfin;
     QLabel* lbl_hfin1;
