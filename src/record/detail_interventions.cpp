@@ -7,6 +7,7 @@
 #include "facture_ajout.h"
 #include "facture_list.h"
 #include "feuille_style.h"
+#include "ligne_facture.h"
 #include "messages.h"
 #include "modele.h"
 #include "regional_settings.h"
@@ -418,7 +419,8 @@ void Tf_detail_interventions::save() {
         auto& lines = *f_facture_list->flux();
         lines.Top();
         while (auto line = lines.Read())
-            modele.intervention_facture_insert(num, line->ObtenirValeur("code"), line->ObtenirValeur("qté"));
+            modele.intervention_facture_insert(num, line->ObtenirValeur(ligne_facture::code),
+                                               line->ObtenirValeur(ligne_facture::qte));
         transaction.commit();
     }
     if (id_.empty())
