@@ -235,6 +235,19 @@ BEGIN
   END IF;
 END $$
 
+-- Un conseiller retiré ne prend plus de nouvelle intervention.
+DROP PROCEDURE IF EXISTS priv_conseiller_en_activite $$
+CREATE PROCEDURE priv_conseiller_en_activite(
+    IN p_num_cons VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+  SQL SECURITY DEFINER
+BEGIN
+  DECLARE msg VARCHAR(128);
+  IF EXISTS (SELECT 1 FROM conseiller WHERE num_cons = p_num_cons AND retire) THEN
+    SET msg = CONCAT('Le conseiller « ', p_num_cons, ' » est retiré : choisissez-en un autre.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+  END IF;
+END $$
+
 -- ---------------------------------------------------------------------------
 -- Listes d'interventions (résultat : tmp_liste, triée par date puis numéro)
 -- ---------------------------------------------------------------------------
@@ -485,7 +498,8 @@ BEGIN
      WHERE c.num_contrat = fn_critere(p_num_contrat));
 END $$
 
--- Conseiller : « CONS04 - Hélène GARNIER ».
+-- Conseiller : « CONS04 - Hélène GARNIER », suivi de « (retiré) » pour un
+-- conseiller qui ne prend plus de nouvelle intervention.
 DROP PROCEDURE IF EXISTS sp_intervention_consinterv $$
 CREATE PROCEDURE sp_intervention_consinterv(
     IN  p_num_cons MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -493,7 +507,8 @@ CREATE PROCEDURE sp_intervention_consinterv(
   SQL SECURITY DEFINER
 BEGIN
   SET p_resultat = (
-    SELECT CONCAT(num_cons, ' - ', CONCAT_WS(' ', NULLIF(prenom_cons, ''), UPPER(nom_cons)))
+    SELECT CONCAT(num_cons, ' - ', CONCAT_WS(' ', NULLIF(prenom_cons, ''), UPPER(nom_cons)),
+                  IF(retire, ' (retiré)', ''))
       FROM conseiller
      WHERE num_cons = fn_critere(p_num_cons));
 END $$
@@ -510,26 +525,30 @@ CREATE PROCEDURE sp_intervention_facture(
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   DROP TEMPORARY TABLE IF EXISTS tmp_facture;
+  -- La ligne telle qu'elle a été facturée (libellé, tarif, unité de ce
+  -- jour-là), et son numéro : le poste le rend pour la garder telle quelle
+  -- quand il réécrit la facture.
   CREATE TEMPORARY TABLE tmp_facture (
     `code`        VARCHAR(20)   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
     `désignation` VARCHAR(100)  NOT NULL,
     `tarif`       DECIMAL(10,2) NOT NULL,
     `qté`         DECIMAL(10,2) NOT NULL,
     `type`        VARCHAR(10)   NOT NULL,
-    `montant`     DECIMAL(12,2) NOT NULL
+    `montant`     DECIMAL(12,2) NOT NULL,
+    `ligne`       INT UNSIGNED  NOT NULL
   ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
   IF v_num IS NOT NULL THEN
     INSERT INTO tmp_facture
-      SELECT lf.code_prest, p.libelle, p.tarif, lf.qte, p.unite, lf.montant
-        FROM ligne_facture lf
-        JOIN prestation p ON p.code_prest = lf.code_prest
-       WHERE lf.num_interv = v_num
-       ORDER BY lf.id;
+      SELECT code_prest, libelle, tarif, qte, unite, montant, id
+        FROM ligne_facture
+       WHERE num_interv = v_num
+       ORDER BY id;
   END IF;
   SET p_resultat = 'tmp_facture';
 END $$
 
--- Catalogue : la colonne « type » porte le libellé de la prestation.
+-- Catalogue de la saisie : les prestations proposées, sans les retirées.
+-- La colonne « type » porte le libellé de la prestation.
 DROP PROCEDURE IF EXISTS sp_prestation_tous $$
 CREATE PROCEDURE sp_prestation_tous(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
@@ -545,6 +564,7 @@ BEGIN
   INSERT INTO tmp_prestation
     SELECT code_prest, libelle, tarif, unite
       FROM prestation
+     WHERE NOT retire
      ORDER BY code_prest;
   SET p_resultat = 'tmp_prestation';
 END $$
@@ -592,6 +612,7 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention existe déjà.';
 
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
+  CALL priv_conseiller_en_activite(cs);
   IF EXISTS (SELECT 1 FROM intervention WHERE num_interv = n) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention existe déjà.';
   END IF;
@@ -622,6 +643,11 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
+  -- Une intervention garde son conseiller, même retiré depuis ; elle n'en
+  -- prend pas un nouveau qui l'est.
+  IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = n AND num_cons = cs) THEN
+    CALL priv_conseiller_en_activite(cs);
+  END IF;
   UPDATE intervention
      SET date_interv = d,
          heure_arr   = ha,
@@ -648,31 +674,76 @@ BEGIN
   DELETE FROM intervention WHERE num_interv = n;
 END $$
 
+-- Lignes retirées d'une facture par sp_intervention_facture_delete, le temps
+-- de la réécrire : une ligne réécrite avec son numéro reprend d'ici son
+-- libellé, son tarif et son unité. Table InnoDB de session : annulée avec la
+-- transaction de l'enregistrement, propre à chaque poste.
+DROP PROCEDURE IF EXISTS priv_tmp_lignes_retirees $$
+CREATE PROCEDURE priv_tmp_lignes_retirees()
+  SQL SECURITY DEFINER
+BEGIN
+  CREATE TEMPORARY TABLE IF NOT EXISTS tmp_lignes_retirees (
+    id         INT UNSIGNED  NOT NULL,
+    num_interv VARCHAR(20)   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
+    code_prest VARCHAR(20)   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
+    libelle    VARCHAR(100)  NOT NULL,
+    tarif      DECIMAL(10,2) NOT NULL,
+    unite      VARCHAR(10)   NOT NULL,
+    qte        DECIMAL(10,2) NOT NULL,
+    montant    DECIMAL(12,2) NOT NULL,
+    PRIMARY KEY (id)
+  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+END $$
+
 -- Vide la facture (avant de la réécrire ligne à ligne). Sans effet, et sans
--- erreur, si l'intervention n'a pas de ligne.
+-- erreur, si l'intervention n'a pas de ligne. Les lignes ôtées sont gardées
+-- pour la session : sp_intervention_facture_insert y reprend celles que le
+-- poste réécrit avec leur numéro.
 DROP PROCEDURE IF EXISTS sp_intervention_facture_delete $$
 CREATE PROCEDURE sp_intervention_facture_delete(
     IN v_num_interv VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
-  DELETE FROM ligne_facture WHERE num_interv = TRIM(v_num_interv);
+  DECLARE n VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
+  CALL priv_tmp_lignes_retirees();
+  DELETE FROM tmp_lignes_retirees;
+  INSERT INTO tmp_lignes_retirees (id, num_interv, code_prest, libelle, tarif, unite, qte, montant)
+    SELECT id, num_interv, code_prest, libelle, tarif, unite, qte, montant
+      FROM ligne_facture
+     WHERE num_interv = n
+       FOR UPDATE;
+  DELETE FROM ligne_facture WHERE num_interv = n;
 END $$
 
 -- Ajoute une ligne de facture. Quantité : vide = 1, sinon nombre positif
 -- avec « . » ou « , » et deux décimales au plus. Le montant est calculé ici
 -- (tarif × quantité arrondi au centime), jamais reçu du poste.
+--
+-- Une ligne déjà facturée (v_ligne : son numéro, rendu par
+-- sp_intervention_facture) garde le libellé, le tarif et l'unité de sa
+-- saisie, et son montant tant que sa quantité ne change pas : modifier une
+-- intervention ne refait pas ses prix. Une ligne nouvelle (v_ligne vide)
+-- prend le tarif du jour d'une prestation encore au catalogue.
 DROP PROCEDURE IF EXISTS sp_intervention_facture_insert $$
 CREATE PROCEDURE sp_intervention_facture_insert(
     IN v_num_interv VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_code_prest VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_qte        VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_qte        VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_ligne      VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE n     VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
   DECLARE code  VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_code_prest);
   DECLARE q_txt VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT IFNULL(TRIM(v_qte), '');
+  DECLARE l_txt VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT IFNULL(TRIM(v_ligne), '');
+  DECLARE id_l  INT UNSIGNED DEFAULT NULL;
   DECLARE q     DECIMAL(10,2);
   DECLARE t     DECIMAL(10,2);
+  DECLARE lib   VARCHAR(100);
+  DECLARE u     VARCHAR(10);
+  DECLARE ret   BOOLEAN;
+  DECLARE old_q DECIMAL(10,2);
+  DECLARE old_m DECIMAL(12,2);
   DECLARE total DECIMAL(24,4);
   DECLARE msg   VARCHAR(128);
 
@@ -683,11 +754,6 @@ BEGIN
 
   IF IFNULL(code, '') = '' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le code de prestation est obligatoire.';
-  END IF;
-  SET t = (SELECT tarif FROM prestation WHERE code_prest = code);
-  IF t IS NULL THEN
-    SET msg = CONCAT('Prestation inconnue : « ', LEFT(code, 30), ' ».');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
 
   IF q_txt = '' THEN
@@ -700,12 +766,39 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
 
-  SET total = ROUND(t * q, 2);
+  IF l_txt <> '' THEN
+    -- Une ligne déjà facturée de cette intervention, de cette prestation,
+    -- que sp_intervention_facture_delete vient d'ôter.
+    CALL priv_tmp_lignes_retirees();
+    IF l_txt REGEXP '^[0-9]{1,9}$' THEN
+      SELECT id, libelle, tarif, unite, qte, montant INTO id_l, lib, t, u, old_q, old_m
+        FROM tmp_lignes_retirees
+       WHERE id = CAST(l_txt AS UNSIGNED) AND num_interv = n AND code_prest = code;
+    END IF;
+    IF id_l IS NULL THEN
+      SET msg = CONCAT('La ligne de facture n° ', LEFT(l_txt, 20), ' a changé entre-temps : rouvrez l''intervention.');
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    END IF;
+    DELETE FROM tmp_lignes_retirees WHERE id = id_l;
+    SET total = IF(q = old_q, old_m, ROUND(t * q, 2));
+  ELSE
+    SELECT tarif, libelle, unite, retire INTO t, lib, u, ret FROM prestation WHERE code_prest = code;
+    IF t IS NULL THEN
+      SET msg = CONCAT('Prestation inconnue : « ', LEFT(code, 30), ' ».');
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    END IF;
+    IF ret THEN
+      SET msg = CONCAT('La prestation « ', LEFT(code, 30), ' » est retirée du catalogue.');
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    END IF;
+    SET total = ROUND(t * q, 2);
+  END IF;
+
   IF total >= 10000000000 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Montant de la ligne trop élevé.';
   END IF;
-  INSERT INTO ligne_facture (num_interv, code_prest, qte, montant)
-  VALUES (n, code, q, total);
+  INSERT INTO ligne_facture (id, num_interv, code_prest, libelle, tarif, unite, qte, montant)
+  VALUES (id_l, n, code, lib, t, u, q, total);
 END $$
 
 DELIMITER ;

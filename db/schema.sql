@@ -57,6 +57,8 @@ CREATE TABLE conseiller (
   prenom_cons VARCHAR(50) NOT NULL DEFAULT '',
   tel         VARCHAR(20) NULL,
   email       VARCHAR(120) NULL,
+  -- Retiré : plus proposé à la saisie, gardé sur les interventions passées.
+  retire      BOOLEAN     NOT NULL DEFAULT FALSE,
   PRIMARY KEY (num_cons),
   KEY ix_conseiller_nom (nom_cons, prenom_cons)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
@@ -92,6 +94,9 @@ CREATE TABLE prestation (
   libelle    VARCHAR(100)  NOT NULL,
   tarif      DECIMAL(10,2) NOT NULL,
   unite      VARCHAR(10)   NOT NULL DEFAULT 'u',   -- 'h', 'u', 'forfait', 'km'
+  -- Retirée du catalogue : plus proposée à la saisie, gardée sur les
+  -- factures où elle figure.
+  retire     BOOLEAN       NOT NULL DEFAULT FALSE,
   PRIMARY KEY (code_prest),
   CONSTRAINT ck_prestation_tarif CHECK (tarif >= 0)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
@@ -123,6 +128,11 @@ CREATE TABLE ligne_facture (
   id         INT UNSIGNED  NOT NULL AUTO_INCREMENT,
   num_interv VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
   code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  -- La prestation telle qu'elle a été facturée : un changement du catalogue
+  -- ne touche pas les factures déjà faites.
+  libelle    VARCHAR(100)  NOT NULL,
+  tarif      DECIMAL(10,2) NOT NULL,
+  unite      VARCHAR(10)   NOT NULL,
   qte        DECIMAL(10,2) NOT NULL DEFAULT 1,
   montant    DECIMAL(12,2) NOT NULL,
   PRIMARY KEY (id),

@@ -12,6 +12,8 @@ inline constexpr std::string_view tarif = "tarif";
 inline constexpr std::string_view qte = "qté";
 inline constexpr std::string_view type = "type"; // the unit of the service: h, u, forfait, km
 inline constexpr std::string_view montant = "montant";
+// Not shown: the number of a line already invoiced, which keeps its price when the invoice is written back.
+inline constexpr std::string_view ligne = "ligne";
 } // namespace ligne_facture
 
 // The column names of the service catalogue, as sp_prestation_tous returns it.

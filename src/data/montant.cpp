@@ -86,14 +86,14 @@ std::optional<long long> read_hundredths(std::string_view texte) {
     return negative ? -value : value;
 }
 
-// Hundredths written with the regional decimal separator: always two decimals, or only those that count.
-std::string write_hundredths(long long value, bool two_decimals) {
+// Hundredths written with a decimal separator: always two decimals, or only those that count.
+std::string write_hundredths(long long value, bool two_decimals, const std::string& point) {
     const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value;
     std::string texte = value < 0 ? "-" : "";
     texte += std::to_string(magnitude / 100);
     const unsigned tenths = magnitude % 100 / 10, hundredths = magnitude % 10;
     if (!two_decimals && tenths == 0 && hundredths == 0) return texte;
-    texte += regional().decimal_separator;
+    texte += point;
     texte += static_cast<char>('0' + tenths);
     if (two_decimals || hundredths != 0) texte += static_cast<char>('0' + hundredths);
     return texte;
@@ -107,7 +107,11 @@ std::optional<Montant> Montant::lire(std::string_view texte) {
 }
 
 std::string Montant::texte() const {
-    return write_hundredths(centimes_, true);
+    return write_hundredths(centimes_, true, regional().decimal_separator);
+}
+
+std::string Montant::canonique() const {
+    return write_hundredths(centimes_, true, ".");
 }
 
 Montant operator*(Montant tarif, Quantite quantite) {
@@ -126,7 +130,11 @@ std::optional<Quantite> Quantite::lire(std::string_view texte) {
 }
 
 std::string Quantite::texte() const {
-    return write_hundredths(centiemes_, false);
+    return write_hundredths(centiemes_, false, regional().decimal_separator);
+}
+
+std::string Quantite::canonique() const {
+    return write_hundredths(centiemes_, false, ".");
 }
 
 void montants_a_deux_decimales(TLoadDataSet& lignes, std::initializer_list<std::string_view> cles) {

@@ -27,6 +27,8 @@ public:
     // Fixed notation, exactly two decimals, the regional decimal separator, no thousands separator:
     // "6,80", "1250,00", "-3,05".
     std::string texte() const;
+    // The same with a full stop, whatever the regional settings: the form the procedures read ("6.80").
+    std::string canonique() const;
 
     constexpr long long en_centimes() const { return centimes_; }
 
@@ -61,6 +63,8 @@ public:
 
     // Decimals without trailing zeros, as the server's quantities read: "2,5", "3", "1,25".
     std::string texte() const;
+    // The same with a full stop, whatever the regional settings: the form the procedures read ("2.5").
+    std::string canonique() const;
 
     constexpr long long en_centiemes() const { return centiemes_; }
     friend constexpr bool operator==(Quantite a, Quantite b) { return a.centiemes_ == b.centiemes_; }

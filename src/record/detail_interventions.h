@@ -102,8 +102,11 @@ private:
     void warn_after_save();
     std::vector<std::string> values(const std::string& num_interv) const;
     std::string type_text() const;
+    bool conseiller_retire(const std::string& num) const;
 
     std::string id_;
+    // The advisor of the intervention as it was loaded; empty for a new one.
+    std::string conseiller_enregistre_;
     QString oldvaleur_;
 };
 

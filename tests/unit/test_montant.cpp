@@ -104,6 +104,8 @@ private slots:
         QCOMPARE(montant->en_centimes(), cents);
         QCOMPARE(QString::fromStdString(montant->texte()), written);
         QCOMPARE(quantite->en_centiemes(), cents);
+        // What the procedures are sent reads the same whatever the desktop's separators.
+        QCOMPARE(QString::fromStdString(montant->canonique()), QString(written).replace(",", "."));
     }
 
     void quantities_drop_trailing_zeros_data() {
