@@ -144,4 +144,6 @@ void montants_a_deux_decimales(TLoadDataSet& lignes, std::initializer_list<std::
             if (ligne->RechercheElem(cle))
                 if (auto valeur = Montant::lire(ligne->ObtenirValeur(cle)))
                     ligne->AjoutElement(cle, valeur->texte());
+    // The rows are read again from the first, as loading leaves them.
+    lignes.Top();
 }

@@ -81,5 +81,5 @@ class TLoadDataSet;
 
 // Rewrites the amounts of every row under these keys with their two decimals ("6,80" where the server's
 // value text reads "6,8"), so that money reads alike wherever it came from. Values that are not amounts
-// stay as they are.
+// stay as they are. The cursor is left on the first row.
 void montants_a_deux_decimales(TLoadDataSet& lignes, std::initializer_list<std::string_view> cles);

@@ -175,6 +175,9 @@ void Tf_gabarit::hide_reference_screens(const ReferenceScreens* except) {
 
 void Tf_gabarit::choix_item_referentiel(const ReferenceScreens& screens) {
     hide_reference_screens(&screens);
+    // Leaving the interventions leaves an intervention being changed, as "Annuler" does.
+    for (auto* form : {screens_.select_contrat, screens_.list_interventions, screens_.detail_interventions})
+        if (form) form->hide();
     dock(screens.liste, pnl_safezone);
     dock(screens.selection, pnl_selection);
     dock(screens.fiche, pnl_safezone);

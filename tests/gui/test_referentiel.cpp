@@ -10,12 +10,15 @@
 #include "referentiels.h"
 #include "select_contrat.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QToolButton>
 
 namespace {
@@ -40,8 +43,15 @@ QAction* item_named(const QString& kind) {
     return f_gabarit->item_prestations;
 }
 
+// Focus moves only within the active window; a drop-down that opened and closed may have taken that away.
+void activate() {
+    f_gabarit->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f_gabarit));
+}
+
 // Types "key=value" entries into the form's fields, as the user would.
 void fill(Tf_fiche_referentiel* fiche, const QStringList& entries) {
+    activate();
     for (const auto& entry : entries) {
         const auto at = entry.indexOf('=');
         auto* champ = fiche->champ(entry.left(at).toStdString());
@@ -55,7 +65,7 @@ void fill(Tf_fiche_referentiel* fiche, const QStringList& entries) {
             champ->edt->setFocus();
             champ->edt->selectAll();
             QTest::keyClick(champ->edt, Qt::Key_Delete);
-            QTest::keyClicks(champ->edt, value);
+            champ->edt->insert(value);      // as typed, accents included
             fiche->btn_valider->setFocus(); // leaving the field looks its number up
         }
     }
@@ -416,6 +426,69 @@ private slots:
         AdminConnection().run("UPDATE " + base + ".conseiller SET retire = FALSE WHERE num_cons = 'CONS12'");
     }
 
+    // The office raises a price: the invoices already made keep theirs, even when their intervention is
+    // opened and saved again; a line added from then on takes the new price.
+    void a_price_change_applies_to_new_lines_only() {
+        const auto lines = [] {
+            QStringList texts;
+            auto f = modele.intervention_facture("1002");
+            while (auto l = f->Read())
+                for (int c = 0; c < l->GetCount(); ++c)
+                    texts << QString::fromStdString(l->ObtenirValeur(c));
+            return texts;
+        };
+        const QStringList before = lines();
+        const std::string total = modele.intervention_montant_total("1002");
+        QVERIFY(before.contains("MO03"));
+
+        auto& p = ecrans_prestations;
+        f_gabarit->item_prestations->trigger();
+        search(p, "MO03");
+        p.liste->sg_liste->setRow(1);
+        p.liste->btn_line_edit->click();
+        fill(p.fiche, {"tarif=40"});
+        p.fiche->btn_valider->click();
+        QCOMPARE(row(p.liste, 1)[2], QString("40,00"));
+
+        f_gabarit->item_interventions->trigger();
+        auto* form = f_detail_interventions;
+        form->edit("1002");
+        QCOMPARE(f_facture_list->sg_liste->Cells(2, 1), QString("35,00")); // MO03 as it was invoiced
+        form->btn_valider->click();
+        QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
+        QCOMPARE(lines(), before);
+        QCOMPARE(modele.intervention_montant_total("1002"), total);
+
+        // A new quantity on an old line: its own price; a new line: today's.
+        form->edit("1002");
+        f_facture_list->sg_liste->setRow(1);
+        f_facture_list->btn_line_edit->click();
+        f_facture_ajout->mskedt_prest_qte->setText("3");
+        f_facture_ajout->btn_prest_valider->click();
+        f_facture_list->btn_line_add->click();
+        f_facture_ajout->mskedt_prest_qte->setText("2");
+        pick(f_facture_ajout->cbo_prest_code, "DEP02");
+        activate();
+        QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  730,00 €")); // 472,50 + 17,50 + 240,00
+        form->btn_valider->click();
+        QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
+        auto saved = modele.intervention_facture("1002");
+        QVERIFY(saved->Position("code", "MO03"));
+        QCOMPARE(saved->Read()->ObtenirValeur("montant"), std::string("105"));
+        QVERIFY(saved->Position("code", "DEP02"));
+        QCOMPARE(saved->Read()->ObtenirValeur("tarif"), std::string("120"));
+        QCOMPARE(modele.intervention_montant_total("1002"), std::string("730"));
+
+        AdminConnection admin;
+        admin.run("UPDATE " + base + ".prestation SET tarif = 35 WHERE code_prest = 'MO03'");
+        admin.run("DELETE FROM " + base +
+                  ".ligne_facture WHERE num_interv = '1002' AND code_prest = 'DEP02'");
+        admin.run(
+            "UPDATE " + base +
+            ".ligne_facture SET qte = 2.5, montant = 87.5 WHERE num_interv = '1002' AND code_prest = 'MO03'");
+        QCOMPARE(lines(), before);
+    }
+
     // From nothing to a first invoiced intervention, through the screens only.
     void a_new_customer_is_taken_on_end_to_end() {
         auto add = [](QAction* item, TEcransReferentiel& e, const QStringList& entries) {
@@ -440,6 +513,8 @@ private slots:
         f_gabarit->item_interventions->trigger();
         f_list_interventions->btn_line_add->click();
         auto* form = f_detail_interventions;
+        activate();
+        form->edt_numident->setFocus();
         QTest::keyClicks(form->edt_numident, "T9100");
         form->edt_numcontratsite->setFocus();
         QTest::keyClicks(form->edt_numcontratsite, "ct9100");
@@ -452,6 +527,7 @@ private slots:
         f_facture_list->btn_line_add->click();
         f_facture_ajout->mskedt_prest_qte->setText("1,5");
         pick(f_facture_ajout->cbo_prest_code, "MO01");
+        activate();
         form->btn_valider->click();
         QVERIFY2(recorder().dialogs.empty() && recorder().shown.isEmpty(),
                  qPrintable(recorder().shown.join("; ")));

@@ -24,7 +24,7 @@ private slots:
     void initTestCase() { set_regional(french); }
     void cleanup() { set_regional(french); }
 
-    // What is read, in cents, or -1 for a refusal; then what is written back.
+    // What is read, in cents, then what is written back; nothing written back: refused.
     void reading_and_writing_data() {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("typed");
@@ -95,7 +95,7 @@ private slots:
         set_regional(settings_named(settings));
         const auto montant = Montant::lire(typed.toStdString());
         const auto quantite = Quantite::lire(typed.toStdString());
-        if (cents < 0) {
+        if (written.isEmpty()) {
             QVERIFY(!montant);
             QVERIFY(!quantite);
             return;
