@@ -52,10 +52,13 @@ void Tf_liste_referentiel::Init() {
 }
 
 void Tf_liste_referentiel::montants(TLoadDataSet& lignes) const {
-    if (lignes.Count() == 0 || !lignes.Position(1)) return;
-    const auto premiere = lignes.Read();
-    for (int c = 0; c < static_cast<int>(ref_.colonnes.size()) && c < premiere->GetCount(); ++c)
-        if (ref_.colonnes[c].montant) montants_a_deux_decimales(lignes, {premiere->key_at(c)});
+    if (lignes.Top()) {
+        const auto premiere = lignes.Read();
+        for (int c = 0; c < static_cast<int>(ref_.colonnes.size()) && c < premiere->GetCount(); ++c)
+            if (ref_.colonnes[c].montant) montants_a_deux_decimales(lignes, {premiere->key_at(c)});
+    }
+    // Read again from the first row by whoever takes them.
+    lignes.Top();
 }
 
 void Tf_liste_referentiel::affi_data(std::shared_ptr<TLoadDataSet> lignes) {
