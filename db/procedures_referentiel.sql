@@ -688,8 +688,8 @@ BEGIN
   DECLARE v_ville VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_ville));
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
-    SELECT c.num_contrat, c.libelle, c.num_cl, cl.nom_cl, s.ville, c.num_inst, c.date_debut, c.date_fin,
-           c.num_site
+    SELECT c.num_contrat, c.libelle, cl.nom_cl, s.ville, c.num_inst, c.date_debut, c.date_fin,
+           c.num_cl, c.num_site
       FROM contrat c
       JOIN client cl ON cl.num_cl = c.num_cl
       JOIN site s    ON s.num_site = c.num_site

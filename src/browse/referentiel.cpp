@@ -165,6 +165,9 @@ void Tf_select_referentiel::Init() {
         p.setColor(QPalette::WindowText, Qt::white);
         label->setPalette(p);
     }
+    // A light button on the dark panel, its text dark.
+    ::style.fonte_defaut(btn_rechercher);
+    btn_rechercher->setFont(field_font());
     for (auto* edit : {edt_num, edt_nom, edt_ville}) {
         QPalette p = edit->palette();
         p.setColor(QPalette::Text, Qt::black);

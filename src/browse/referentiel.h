@@ -36,7 +36,8 @@ struct TChampReferentiel {
     bool requis = false;
     // A number of another record: what it designates, looked up as it is typed (empty text: nothing).
     std::function<std::string(const std::string&)> decrire;
-    QString inconnu; // the error shown when that number designates nothing
+    QString inconnu;       // the error shown when that number designates nothing
+    QString case_a_cocher; // the text of a box
 };
 
 // What the screens of one kind of reference data need to know about it.

@@ -93,13 +93,14 @@ Tf_fiche_referentiel::Tf_fiche_referentiel(const TReferentiel& ref, Tf_liste_ref
     grid->setContentsMargins(24, 20, 24, 20);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(2);
-    grid->setColumnMinimumWidth(1, 260);
+    grid->setColumnMinimumWidth(1, 200);
     grid->setColumnStretch(2, 1);
     int row = 0;
     for (const auto& def : ref.champs) {
         const QString name = QString::fromStdString(def.cle);
         Champ c{&def, new QLabel(def.libelle, pnl_detail)};
         c.lbl->setObjectName("lbl_" + name);
+        c.lbl->setFont(field_font());
         QWidget* input = nullptr;
         switch (def.genre) {
         case TChampReferentiel::Unite:
@@ -108,7 +109,7 @@ Tf_fiche_referentiel::Tf_fiche_referentiel(const TReferentiel& ref, Tf_liste_ref
             input = c.cbo;
             break;
         case TChampReferentiel::Retire:
-            c.chk = new QCheckBox("retiré : plus proposé à la saisie", pnl_detail);
+            c.chk = new QCheckBox(def.case_a_cocher, pnl_detail);
             input = c.chk;
             break;
         default:
@@ -128,7 +129,10 @@ Tf_fiche_referentiel::Tf_fiche_referentiel(const TReferentiel& ref, Tf_liste_ref
         c.lbl_erreur->setObjectName("lbl_" + name + "_erreur");
         c.lbl_erreur->setWordWrap(true);
         grid->addWidget(c.lbl, row, 0);
-        grid->addWidget(input, row, 1);
+        // Texts take the width of the form; numbers, dates and amounts what they need.
+        const bool wide = !def.decrire &&
+                          (def.genre == TChampReferentiel::Texte || def.genre == TChampReferentiel::Courriel);
+        grid->addWidget(input, row, 1, 1, wide ? 2 : 1);
         if (def.decrire) {
             c.lbl_decrit = new QLabel(pnl_detail);
             c.lbl_decrit->setObjectName("lbl_" + name + "_decrit");

@@ -37,6 +37,13 @@ TChampReferentiel texte(const char* cle, const QString& libelle, int longueur, b
     return genre(cle, libelle, G::Texte, longueur, requis);
 }
 
+// The box that retires a record.
+TChampReferentiel retrait(const QString& libelle, const QString& case_a_cocher) {
+    TChampReferentiel c = genre("retire", libelle, G::Retire);
+    c.case_a_cocher = case_a_cocher;
+    return c;
+}
+
 // The number of another record, with what it designates beside it.
 TChampReferentiel renvoi(const char* cle, const QString& libelle, const QString& inconnu,
                          std::function<std::string(const std::string&)> decrire) {
@@ -107,14 +114,9 @@ TReferentiel contrats() {
     r.critere_num = "numéro";
     r.critere_nom = "nom du client";
     r.critere_ville = "ville du site";
-    r.colonnes = {{"n°", 75},
-                  {"libellé", 170},
-                  {"client", 75},
-                  {"nom du client", 170},
-                  {"ville du site", 130},
-                  {"installateur", 95},
-                  {"début", 100},
-                  {"fin", 100}};
+    r.colonnes = {
+        {"n°", 70},    {"libellé", 270}, {"nom du client", 165}, {"ville du site", 150}, {"installateur", 75},
+        {"début", 90}, {"fin", 90}};
     r.champs = {numero("num_contrat"),
                 texte("libelle", "libellé", 100),
                 renvoi("num_cl", "client", "numéro de client inexistant.",
@@ -154,7 +156,7 @@ TReferentiel conseillers() {
                 texte("prenom_cons", "prénom", 50),
                 genre("tel", "téléphone", G::Telephone, 20),
                 genre("email", "courriel", G::Courriel, 120),
-                genre("retire", "retrait", G::Retire)};
+                retrait("retiré", "plus proposé pour une nouvelle intervention")};
     r.liste = [](auto& n, auto& nom, auto& v) { return modele.conseiller_liste(n, nom, v); };
     r.fiche = [](auto& n) { return modele.conseiller_num(n); };
     r.inserer = [](auto& v) { modele.conseiller_insert(v); };
@@ -203,7 +205,7 @@ TReferentiel prestations() {
     r.colonnes = {{"code", 90}, {"libellé", 450}, {"tarif", 110, true}, {"unité", 90}, {"retirée", 90}};
     r.champs = {numero("code_prest", "code"), texte("libelle", "libellé", 100, true),
                 genre("tarif", "tarif (€)", G::Tarif, 0, true), genre("unite", "unité", G::Unite),
-                genre("retire", "retrait", G::Retire)};
+                retrait("retirée", "plus proposée à la saisie des factures")};
     r.liste = [](auto& n, auto& nom, auto& v) { return modele.prestation_liste(n, nom, v); };
     r.fiche = [](auto& n) { return modele.prestation_num(n); };
     r.inserer = [](auto& v) { modele.prestation_insert(v); };

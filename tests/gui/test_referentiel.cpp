@@ -218,7 +218,7 @@ private slots:
                                   << QStringList{"num_contrat=CT9001", "libelle=Entretien chaudière",
                                                  "num_cl=C0002",       "num_site=S0002",
                                                  "num_inst=INST01",    "date_debut=01/02/2024"}
-                                  << 6 << "01/02/2024"
+                                  << 5 << "01/02/2024"
                                   << "date_debut=15/03/2024"
                                   << "15/03/2024"
                                   << "num_cl=ZZZ"
@@ -507,7 +507,7 @@ private slots:
         add(f_gabarit->item_liste_contrats, ecrans_contrats,
             {"num_contrat=CT9100", "libelle=Entretien four", "num_cl=C9100", "num_site=S9100",
              "num_inst=INST02", "date_debut=" + QDate::currentDate().toString("dd/MM/yyyy")});
-        QCOMPARE(ecrans_contrats.liste->sg_liste->Cells(3, ecrans_contrats.liste->sg_liste->Row()),
+        QCOMPARE(ecrans_contrats.liste->sg_liste->Cells(2, ecrans_contrats.liste->sg_liste->Row()),
                  QString("Boulangerie Fournil"));
 
         f_gabarit->item_interventions->trigger();
