@@ -5,7 +5,8 @@
 -- fn_motif, fn_date) et les conventions : recherches qui remplissent une
 -- table temporaire de session nommée dans p_resultat, écritures qui
 -- reçoivent les saisies telles quelles et lèvent en SQLSTATE '45000' un
--- message en français pour toute saisie refusée. Rechargeable à volonté.
+-- message en français pour toute saisie refusée ; chaque procédure
+-- appelable commence par priv_garde(). Rechargeable à volonté.
 --
 -- Pour chaque donnée :
 --  * sp_X_liste (numéro, nom, ville) : critères combinés (tous ceux donnés
@@ -217,6 +218,7 @@ BEGIN
   DECLARE v_num   VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num);
   DECLARE v_nom   VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_nom));
   DECLARE v_ville VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_ville));
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT num_cl, nom_cl, adresse, cp, ville, IFNULL(tel, '') AS tel
@@ -234,6 +236,7 @@ CREATE PROCEDURE sp_client_num(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT num_cl, nom_cl, adresse, cp, ville, IFNULL(tel, '') AS tel, IFNULL(email, '') AS email
@@ -286,6 +289,7 @@ CREATE PROCEDURE sp_client_insert(
     IN v_email   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_client_ecrire(TRUE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email);
 END $$
 
@@ -300,6 +304,7 @@ CREATE PROCEDURE sp_client_update(
     IN v_email   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_client_ecrire(FALSE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email);
 END $$
 
@@ -312,6 +317,7 @@ BEGIN
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le client « ', LEFT(n, 20), ' » est utilisé par');
+  CALL priv_garde();
   -- Verrou de la fiche d'abord : un contrat ajouté entre le contrôle et la
   -- suppression attend, puis trouve le client supprimé.
   IF NOT EXISTS (SELECT 1 FROM client WHERE num_cl = n FOR UPDATE) THEN
@@ -340,6 +346,7 @@ BEGIN
   DECLARE v_num   VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num);
   DECLARE v_nom   VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_nom));
   DECLARE v_ville VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_ville));
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT num_inst, nom_inst, adresse, cp, ville, IFNULL(tel, '') AS tel
@@ -357,6 +364,7 @@ CREATE PROCEDURE sp_installateur_num(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT num_inst, nom_inst, adresse, cp, ville, IFNULL(tel, '') AS tel
@@ -406,6 +414,7 @@ CREATE PROCEDURE sp_installateur_insert(
     IN v_tel     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_installateur_ecrire(TRUE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel);
 END $$
 
@@ -419,6 +428,7 @@ CREATE PROCEDURE sp_installateur_update(
     IN v_tel     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_installateur_ecrire(FALSE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel);
 END $$
 
@@ -431,6 +441,7 @@ BEGIN
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('L''installateur « ', LEFT(n, 20), ' » est utilisé par');
+  CALL priv_garde();
   IF NOT EXISTS (SELECT 1 FROM installateur WHERE num_inst = n FOR UPDATE) THEN
     CALL priv_inconnu('Installateur', n);
   END IF;
@@ -458,6 +469,7 @@ BEGIN
   DECLARE v_num   VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num);
   DECLARE v_adr   VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_adresse));
   DECLARE v_ville VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_ville));
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT num_site, adresse, cp, ville
@@ -475,6 +487,7 @@ CREATE PROCEDURE sp_site_num(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT num_site, adresse, cp, ville
@@ -515,6 +528,7 @@ CREATE PROCEDURE sp_site_insert(
     IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_site_ecrire(TRUE, v_num, v_adresse, v_cp, v_ville);
 END $$
 
@@ -526,6 +540,7 @@ CREATE PROCEDURE sp_site_update(
     IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_site_ecrire(FALSE, v_num, v_adresse, v_cp, v_ville);
 END $$
 
@@ -538,6 +553,7 @@ BEGIN
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le site « ', LEFT(n, 20), ' » est utilisé par');
+  CALL priv_garde();
   IF NOT EXISTS (SELECT 1 FROM site WHERE num_site = n FOR UPDATE) THEN
     CALL priv_inconnu('Site', n);
   END IF;
@@ -566,6 +582,7 @@ CREATE PROCEDURE sp_conseiller_liste(
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num);
   DECLARE v_nom VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_nom));
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT num_cons, nom_cons, prenom_cons, IFNULL(tel, '') AS tel, IFNULL(email, '') AS email,
@@ -583,6 +600,7 @@ CREATE PROCEDURE sp_conseiller_num(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT num_cons, nom_cons, prenom_cons, IFNULL(tel, '') AS tel, IFNULL(email, '') AS email,
@@ -633,6 +651,7 @@ CREATE PROCEDURE sp_conseiller_insert(
     IN v_retire MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_conseiller_ecrire(TRUE, v_num, v_nom, v_prenom, v_tel, v_email, v_retire);
 END $$
 
@@ -646,6 +665,7 @@ CREATE PROCEDURE sp_conseiller_update(
     IN v_retire MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_conseiller_ecrire(FALSE, v_num, v_nom, v_prenom, v_tel, v_email, v_retire);
 END $$
 
@@ -658,6 +678,7 @@ BEGIN
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le conseiller « ', LEFT(n, 20), ' » est utilisé par');
+  CALL priv_garde();
   IF NOT EXISTS (SELECT 1 FROM conseiller WHERE num_cons = n FOR UPDATE) THEN
     CALL priv_inconnu('Conseiller', n);
   END IF;
@@ -686,6 +707,7 @@ BEGIN
   DECLARE v_num   VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num);
   DECLARE v_nom   VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_nom_cl));
   DECLARE v_ville VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_ville));
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT c.num_contrat, c.libelle, cl.nom_cl, s.ville, c.num_inst, c.date_debut, c.date_fin,
@@ -706,6 +728,7 @@ CREATE PROCEDURE sp_contrat_num(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT num_contrat, libelle, num_cl, num_site, num_inst, date_debut, date_fin
@@ -803,6 +826,7 @@ CREATE PROCEDURE sp_contrat_insert(
     IN v_fin     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_contrat_ecrire(TRUE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin);
 END $$
 
@@ -817,6 +841,7 @@ CREATE PROCEDURE sp_contrat_update(
     IN v_fin     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_contrat_ecrire(FALSE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin);
 END $$
 
@@ -829,6 +854,7 @@ BEGIN
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le contrat « ', LEFT(n, 20), ' » est utilisé par');
+  CALL priv_garde();
   IF NOT EXISTS (SELECT 1 FROM contrat WHERE num_contrat = n FOR UPDATE) THEN
     CALL priv_inconnu('Contrat', n);
   END IF;
@@ -857,6 +883,7 @@ CREATE PROCEDURE sp_prestation_liste(
 BEGIN
   DECLARE v_code VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_code);
   DECLARE v_lib  VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_libelle));
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT code_prest, libelle, tarif, unite, IF(retire, 'oui', '') AS retire
@@ -873,6 +900,7 @@ CREATE PROCEDURE sp_prestation_num(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT code_prest, libelle, tarif, unite, IF(retire, '1', '0') AS retire
@@ -919,6 +947,7 @@ CREATE PROCEDURE sp_prestation_insert(
     IN v_retire  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_prestation_ecrire(TRUE, v_code, v_libelle, v_tarif, v_unite, v_retire);
 END $$
 
@@ -931,6 +960,7 @@ CREATE PROCEDURE sp_prestation_update(
     IN v_retire  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_prestation_ecrire(FALSE, v_code, v_libelle, v_tarif, v_unite, v_retire);
 END $$
 
@@ -943,6 +973,7 @@ BEGIN
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('La prestation « ', LEFT(n, 20), ' » figure sur la facture de');
+  CALL priv_garde();
   IF NOT EXISTS (SELECT 1 FROM prestation WHERE code_prest = n FOR UPDATE) THEN
     CALL priv_inconnu('Prestation', n);
   END IF;

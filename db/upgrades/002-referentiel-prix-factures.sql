@@ -16,7 +16,11 @@
 --        proche, et le montant reste celui qui a été facturé.
 --    Libellé et unité : ceux du catalogue, les seuls connus.
 --
--- Rejouable : colonnes ajoutées si absentes, lignes remplies si vides.
+-- 3. La table de travail où une facture que l'on réécrit garde ses lignes
+--    le temps de l'enregistrement.
+--
+-- Rejouable : colonnes et table ajoutées si absentes, lignes remplies si
+-- vides.
 
 ALTER TABLE conseiller ADD COLUMN IF NOT EXISTS retire BOOLEAN NOT NULL DEFAULT FALSE AFTER email;
 ALTER TABLE prestation ADD COLUMN IF NOT EXISTS retire BOOLEAN NOT NULL DEFAULT FALSE AFTER unite;
@@ -39,3 +43,23 @@ ALTER TABLE ligne_facture
   MODIFY libelle VARCHAR(100)  NOT NULL,
   MODIFY tarif   DECIMAL(10,2) NOT NULL,
   MODIFY unite   VARCHAR(10)   NOT NULL;
+
+-- Les lignes qu'une connexion vient d'ôter d'une facture pour la réécrire
+-- (sp_intervention_facture_delete) : une ligne réécrite avec son numéro en
+-- reprend le libellé, le tarif et l'unité de sa saisie. Table de base, que
+-- seules les procédures lisent et écrivent, dans la transaction de
+-- l'enregistrement : annulée avec lui.
+CREATE TABLE IF NOT EXISTS ligne_facture_retiree (
+  connexion  BIGINT UNSIGNED NOT NULL,
+  id         INT UNSIGNED    NOT NULL,
+  num_interv VARCHAR(20)     COLLATE utf8mb4_bin NOT NULL,
+  code_prest VARCHAR(20)     COLLATE utf8mb4_bin NOT NULL,
+  libelle    VARCHAR(100)    NOT NULL,
+  tarif      DECIMAL(10,2)   NOT NULL,
+  unite      VARCHAR(10)     NOT NULL,
+  qte        DECIMAL(10,2)   NOT NULL,
+  montant    DECIMAL(12,2)   NOT NULL,
+  retiree_le TIMESTAMP       NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (connexion, id),
+  KEY ix_retiree_le (retiree_le)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

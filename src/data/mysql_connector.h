@@ -1,7 +1,9 @@
 #pragma once
 
+#include "errors.h"
 #include "load_dataset.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,10 +48,15 @@ public:
         tls_ca_ = ca;
     }
 
+    // Seconds to wait for the server's answer before giving up (see ConnectionSettings::timeout). Applies
+    // from the next connection.
+    void set_timeout(int seconds) { timeout_ = seconds; }
+
     // Told true when a call to the server starts and false when it ends (the window shows a wait cursor).
     void set_busy_indicator(std::function<void(bool)> indicator) { busy_indicator_ = std::move(indicator); }
 
-    // All or nothing: the client library's own transaction calls.
+    // All or nothing: the client library's own transaction calls. A connection lost during COMMIT raises
+    // CommitOutcomeUnknown.
     void begin_transaction();
     void commit();
     void rollback();
@@ -67,8 +74,11 @@ private:
     st_mysql& connection();
     st_mysql* connect(const Settings& settings) const;
     void reconnect();
+    void drop_connection();
     // The error of a call that ran, in the user's words when the connection was lost during it.
-    [[noreturn]] void throw_call_error(struct st_mysql_stmt* stmt);
+    [[noreturn]] void throw_call_error(struct st_mysql_stmt* stmt,
+                                       std::chrono::steady_clock::time_point started);
+    DatabaseError lost_during_call(unsigned code, std::chrono::steady_clock::time_point started);
     // A statement ready to run. Preparing runs nothing on the server, so a connection found lost there is
     // made again once and the preparation repeated; outside a transaction only, since a transaction dies
     // with its connection.
@@ -84,6 +94,7 @@ private:
     std::optional<Settings> opened_; // from the last bd_open, until bd_close
     bool in_transaction_ = false;
     bool tls_required_ = false;
+    int timeout_ = 60;
     std::string tls_ca_;
     std::string table_name_;
     std::function<void(bool)> busy_indicator_;
