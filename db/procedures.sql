@@ -792,8 +792,9 @@ END $$
 -- Une ligne déjà facturée (v_ligne : son numéro, rendu par
 -- sp_intervention_facture) garde le libellé, le tarif et l'unité de sa
 -- saisie, et son montant tant que sa quantité ne change pas : modifier une
--- intervention ne refait pas ses prix. Une ligne nouvelle (v_ligne vide)
--- prend le tarif du jour d'une prestation encore au catalogue.
+-- intervention ne refait pas ses prix. Une ligne nouvelle (v_ligne vide, ou
+-- le numéro d'aucune ligne que la réécriture en cours a ôtée de cette
+-- intervention) prend le tarif du jour d'une prestation encore au catalogue.
 DROP PROCEDURE IF EXISTS sp_intervention_facture_insert $$
 CREATE PROCEDURE sp_intervention_facture_insert(
     IN v_num_interv MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -827,6 +828,27 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le code de prestation est obligatoire.';
   END IF;
 
+  -- Une ligne déjà facturée de cette intervention, de cette prestation,
+  -- que sp_intervention_facture_delete vient d'ôter sur cette connexion ;
+  -- sinon une ligne nouvelle, au tarif du jour.
+  IF l_txt REGEXP '^[0-9]{1,9}$' THEN
+    SELECT id, libelle, tarif, unite, qte, montant INTO id_l, lib, t, u, old_q, old_m
+      FROM ligne_facture_retiree
+     WHERE connexion = CONNECTION_ID() AND id = CAST(l_txt AS UNSIGNED) AND num_interv = n
+       AND code_prest = code;
+  END IF;
+  IF id_l IS NULL THEN
+    SELECT tarif, libelle, unite, retire INTO t, lib, u, ret FROM prestation WHERE code_prest = code;
+    IF t IS NULL THEN
+      SET msg = CONCAT('Prestation inconnue : « ', LEFT(code, 30), ' ».');
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    END IF;
+    IF ret THEN
+      SET msg = CONCAT('La prestation « ', LEFT(code, 30), ' » est retirée du catalogue.');
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    END IF;
+  END IF;
+
   IF q_txt = '' THEN
     SET q = 1;
   ELSEIF q_txt REGEXP '^([0-9]{1,8}([.,][0-9]{0,2})?|[.,][0-9]{1,2})$' THEN
@@ -837,31 +859,10 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
 
-  IF l_txt <> '' THEN
-    -- Une ligne déjà facturée de cette intervention, de cette prestation,
-    -- que sp_intervention_facture_delete vient d'ôter sur cette connexion.
-    IF l_txt REGEXP '^[0-9]{1,9}$' THEN
-      SELECT id, libelle, tarif, unite, qte, montant INTO id_l, lib, t, u, old_q, old_m
-        FROM ligne_facture_retiree
-       WHERE connexion = CONNECTION_ID() AND id = CAST(l_txt AS UNSIGNED) AND num_interv = n
-         AND code_prest = code;
-    END IF;
-    IF id_l IS NULL THEN
-      SET msg = CONCAT('La ligne de facture n° ', LEFT(l_txt, 20), ' a changé entre-temps : rouvrez l''intervention.');
-      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
-    END IF;
+  IF id_l IS NOT NULL THEN
     DELETE FROM ligne_facture_retiree WHERE connexion = CONNECTION_ID() AND id = id_l;
     SET total = IF(q = old_q, old_m, ROUND(t * q, 2));
   ELSE
-    SELECT tarif, libelle, unite, retire INTO t, lib, u, ret FROM prestation WHERE code_prest = code;
-    IF t IS NULL THEN
-      SET msg = CONCAT('Prestation inconnue : « ', LEFT(code, 30), ' ».');
-      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
-    END IF;
-    IF ret THEN
-      SET msg = CONCAT('La prestation « ', LEFT(code, 30), ' » est retirée du catalogue.');
-      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
-    END IF;
     SET total = ROUND(t * q, 2);
   END IF;
 
