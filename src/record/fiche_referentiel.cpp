@@ -1,6 +1,7 @@
 #include "fiche_referentiel.h"
 
 #include "controls.h"
+#include "date_field.h"
 #include "docking.h"
 #include "error_report.h"
 #include "errors.h"
@@ -350,7 +351,7 @@ std::string Tf_fiche_referentiel::value(const Champ& c) const {
     case G::Date:
     case G::DateFacultative:
         // The procedures read dates in one form, whatever the desktop's.
-        return texte.isEmpty() ? std::string() : lire_date(texte).toString("dd/MM/yyyy").toStdString();
+        return texte.isEmpty() ? std::string() : server_date_text(lire_date(texte)).toStdString();
     case G::Tarif:
         // Sent with a full stop, which the procedures read whatever the desktop's separator.
         return Montant::lire(texte.toStdString()).value_or(Montant()).canonique();
