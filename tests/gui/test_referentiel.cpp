@@ -1,4 +1,5 @@
 #include "admin_connection.h"
+#include "clipping.h"
 #include "controls.h"
 #include "detail_interventions.h"
 #include "facture_ajout.h"
@@ -163,6 +164,35 @@ private slots:
         QVERIFY(!e.liste->isVisible());
         QVERIFY(!e.selection->isVisible());
         QVERIFY(f_select_contrat->isVisible());
+    }
+
+    // Each kind's list, record and refusals show their texts whole (run at 100 % and 150 % by the readable
+    // texts' test command line: QT_SCALE_FACTOR).
+    void every_text_is_shown_whole_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind :
+             {"clients", "sites", "contrats", "conseillers", "installateurs", "prestations"})
+            QTest::newRow(kind) << kind;
+    }
+    void every_text_is_shown_whole() {
+        QFETCH(QString, kind);
+        auto& e = ecrans_named(kind);
+        item_named(kind)->trigger();
+        search(e, "");
+        QCoreApplication::processEvents();
+        QStringList clipped = clipped_texts(f_gabarit);
+        e.liste->sg_liste->setRow(2);
+        e.liste->btn_line_edit->click();
+        QCoreApplication::processEvents();
+        clipped += clipped_texts(f_gabarit);
+        e.fiche->btn_annuler->click();
+        e.liste->btn_line_add->click();
+        e.fiche->btn_valider->click(); // every required field refused
+        QCoreApplication::processEvents();
+        clipped += clipped_texts(f_gabarit);
+        e.fiche->btn_annuler->click();
+        recorder().clear();
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
     }
 
     void searching_combines_the_criteria() {
