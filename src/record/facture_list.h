@@ -15,6 +15,9 @@ class Tf_facture_list : public Tf_liste {
 public:
     explicit Tf_facture_list(QWidget* parent = nullptr);
 
+    // The lines of an invoice as the server gives them, prices and amounts written with their two
+    // decimals like the lines added here ("6,80", not "6,8").
+    void affi_data(std::shared_ptr<TLoadDataSet> lignes);
     // affi: the intervention is only being read (no line buttons).
     void Init(bool affi);
     // The total that the server holds for the intervention.
@@ -30,7 +33,3 @@ public:
 };
 
 extern Tf_facture_list* f_facture_list;
-
-// An amount as the invoice writes it: fixed notation, exactly two decimals, the regional decimal separator,
-// no thousands separator ("125,50").
-std::string montant_texte(double montant);
