@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -59,8 +60,10 @@ Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", p
     } columns[] = {{"code", 75, Qt::AlignLeft},   {"désignation", 250, Qt::AlignLeft},
                    {"tarif", 75, Qt::AlignRight}, {"qté", 50, Qt::AlignLeft},
                    {"type", 50, Qt::AlignLeft},   {"montant", 89, Qt::AlignLeft}};
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < 6; ++c) {
         sg_liste->setColumn(c, columns[c].title, columns[c].width, columns[c].alignment);
+        widths_[c] = columns[c].width;
+    }
 
     on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
     on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
@@ -81,6 +84,14 @@ void Tf_facture_list::Init(bool affi) {
     btn_line_edit->show();
     pnl_btn_ligne->setVisible(!affi);
     if (f_facture_ajout) f_facture_ajout->hide();
+}
+
+void Tf_facture_list::affi_page() {
+    Tf_liste::affi_page();
+    // The designed widths, wider where a cell needs it.
+    sg_liste->resizeColumnsToContents();
+    for (int c = 0; c < 6; ++c)
+        sg_liste->setColumnWidth(c, std::max(sg_liste->columnWidth(c), widths_[c]));
 }
 
 void Tf_facture_list::total(const std::string& num_interv) {
