@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <algorithm>
 
 Tf_facture_list* f_facture_list = nullptr;
 
@@ -50,8 +51,10 @@ Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", p
         {ligne_facture::code, 75, Qt::AlignLeft},   {ligne_facture::designation, 250, Qt::AlignLeft},
         {ligne_facture::tarif, 75, Qt::AlignRight}, {ligne_facture::qte, 50, Qt::AlignLeft},
         {ligne_facture::type, 50, Qt::AlignLeft},   {ligne_facture::montant, 89, Qt::AlignLeft}};
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < 6; ++c) {
         sg_liste->setColumn(c, QString::fromUtf8(columns[c].title), columns[c].width, columns[c].alignment);
+        widths_[c] = columns[c].width;
+    }
 
     on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
     on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
@@ -79,6 +82,14 @@ void Tf_facture_list::Init(bool affi) {
 void Tf_facture_list::affi_data(std::shared_ptr<TLoadDataSet> lignes) {
     if (lignes) montants_a_deux_decimales(*lignes, {ligne_facture::tarif, ligne_facture::montant});
     Tf_liste::affi_data(std::move(lignes));
+}
+
+void Tf_facture_list::affi_page() {
+    Tf_liste::affi_page();
+    // The designed widths, wider where a cell needs it.
+    sg_liste->resizeColumnsToContents();
+    for (int c = 0; c < 6; ++c)
+        sg_liste->setColumnWidth(c, std::max(sg_liste->columnWidth(c), widths_[c]));
 }
 
 void Tf_facture_list::total(const std::string& num_interv) {

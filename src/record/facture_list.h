@@ -20,6 +20,8 @@ public:
     void affi_data(std::shared_ptr<TLoadDataSet> lignes);
     // affi: the intervention is only being read (no line buttons).
     void Init(bool affi);
+    // Draws the page, then widens the columns to what they show (a long label whole).
+    void affi_page() override;
     // The total that the server holds for the intervention.
     void total(const std::string& num_interv);
     // The total of the lines in memory.
@@ -30,6 +32,9 @@ public:
 
     QLabel* lbl_titre;
     QLabel* lbl_facture_total;
+
+private:
+    int widths_[6] = {};
 };
 
 extern Tf_facture_list* f_facture_list;
