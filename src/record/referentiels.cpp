@@ -115,7 +115,7 @@ TReferentiel contrats() {
     r.critere_nom = "nom du client";
     r.critere_ville = "ville du site";
     r.colonnes = {
-        {"n°", 70},    {"libellé", 270}, {"nom du client", 165}, {"ville du site", 150}, {"installateur", 75},
+        {"n°", 70},    {"libellé", 270}, {"nom du client", 165}, {"ville du site", 150}, {"installateur", 90},
         {"début", 90}, {"fin", 90}};
     r.champs = {numero("num_contrat"),
                 texte("libelle", "libellé", 100),
