@@ -168,7 +168,7 @@ CREATE PROCEDURE priv_garde()
   SQL SECURITY DEFINER
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS client, installateur, conseiller, site, contrat, prestation,
-    intervention, ligne_facture, contrat_resume, version_schema;
+    intervention, ligne_facture, ligne_facture_retiree, contrat_resume, version_schema;
   SET SESSION foreign_key_checks = 1, unique_checks = 1, check_constraint_checks = 1;
 END $$
 
@@ -275,6 +275,19 @@ BEGIN
 
   IF CHAR_LENGTH(v_objet) > 255 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'L''objet de l''intervention dépasse 255 caractères.';
+  END IF;
+END $$
+
+-- Un conseiller retiré ne prend plus de nouvelle intervention.
+DROP PROCEDURE IF EXISTS priv_conseiller_en_activite $$
+CREATE PROCEDURE priv_conseiller_en_activite(
+    IN p_num_cons VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+  SQL SECURITY DEFINER
+BEGIN
+  DECLARE msg VARCHAR(128);
+  IF EXISTS (SELECT 1 FROM conseiller WHERE num_cons = p_num_cons AND retire) THEN
+    SET msg = CONCAT('Le conseiller « ', p_num_cons, ' » est retiré : choisissez-en un autre.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
 END $$
 
@@ -562,7 +575,8 @@ BEGIN
      WHERE c.num_contrat = fn_critere(p_num_contrat));
 END $$
 
--- Conseiller : « CONS04 - Hélène GARNIER ».
+-- Conseiller : « CONS04 - Hélène GARNIER », suivi de « (retiré) » pour un
+-- conseiller qui ne prend plus de nouvelle intervention.
 DROP PROCEDURE IF EXISTS sp_intervention_consinterv $$
 CREATE PROCEDURE sp_intervention_consinterv(
     IN  p_num_cons MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -571,7 +585,8 @@ CREATE PROCEDURE sp_intervention_consinterv(
 BEGIN
   CALL priv_garde();
   SET p_resultat = (
-    SELECT CONCAT(num_cons, ' - ', CONCAT_WS(' ', NULLIF(prenom_cons, ''), UPPER(nom_cons)))
+    SELECT CONCAT(num_cons, ' - ', CONCAT_WS(' ', NULLIF(prenom_cons, ''), UPPER(nom_cons)),
+                  IF(retire, ' (retiré)', ''))
       FROM conseiller
      WHERE num_cons = fn_critere(p_num_cons));
 END $$
@@ -589,26 +604,30 @@ BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_facture;
+  -- La ligne telle qu'elle a été facturée (libellé, tarif, unité de ce
+  -- jour-là), et son numéro : le poste le rend pour la garder telle quelle
+  -- quand il réécrit la facture.
   CREATE TEMPORARY TABLE tmp_facture (
     `code`        VARCHAR(20)   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
     `désignation` VARCHAR(100)  NOT NULL,
     `tarif`       DECIMAL(10,2) NOT NULL,
     `qté`         DECIMAL(10,2) NOT NULL,
     `type`        VARCHAR(10)   NOT NULL,
-    `montant`     DECIMAL(12,2) NOT NULL
+    `montant`     DECIMAL(12,2) NOT NULL,
+    `ligne`       INT UNSIGNED  NOT NULL
   ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
   IF v_num IS NOT NULL THEN
     INSERT INTO tmp_facture
-      SELECT lf.code_prest, p.libelle, p.tarif, lf.qte, p.unite, lf.montant
-        FROM ligne_facture lf
-        JOIN prestation p ON p.code_prest = lf.code_prest
-       WHERE lf.num_interv = v_num
-       ORDER BY lf.id;
+      SELECT code_prest, libelle, tarif, qte, unite, montant, id
+        FROM ligne_facture
+       WHERE num_interv = v_num
+       ORDER BY id;
   END IF;
   SET p_resultat = 'tmp_facture';
 END $$
 
--- Catalogue : la colonne « type » porte le libellé de la prestation.
+-- Catalogue de la saisie : les prestations proposées, sans les retirées.
+-- La colonne « type » porte le libellé de la prestation.
 DROP PROCEDURE IF EXISTS sp_prestation_tous $$
 CREATE PROCEDURE sp_prestation_tous(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
@@ -625,6 +644,7 @@ BEGIN
   INSERT INTO tmp_prestation
     SELECT code_prest, libelle, tarif, unite
       FROM prestation
+     WHERE NOT retire
      ORDER BY code_prest;
   SET p_resultat = 'tmp_prestation';
 END $$
@@ -715,6 +735,7 @@ BEGIN
   CALL priv_garde();
 
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
+  CALL priv_conseiller_en_activite(cs);
   IF EXISTS (SELECT 1 FROM intervention WHERE num_interv = n) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention existe déjà.';
   END IF;
@@ -747,6 +768,11 @@ BEGIN
   END IF;
   CALL priv_intervention_verrou(n, IFNULL(v_version, ''));
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
+  -- Une intervention garde son conseiller, même retiré depuis ; elle n'en
+  -- prend pas un nouveau qui l'est.
+  IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = n AND num_cons = cs) THEN
+    CALL priv_conseiller_en_activite(cs);
+  END IF;
   UPDATE intervention
      SET date_interv = d,
          heure_arr   = ha,
@@ -777,7 +803,9 @@ BEGIN
 END $$
 
 -- Vide la facture (avant de la réécrire ligne à ligne). Sans effet, et sans
--- erreur, si l'intervention n'a pas de ligne.
+-- erreur, si l'intervention n'a pas de ligne. Les lignes ôtées sont gardées
+-- pour la session : sp_intervention_facture_insert y reprend celles que le
+-- poste réécrit avec leur numéro.
 DROP PROCEDURE IF EXISTS sp_intervention_facture_delete $$
 CREATE PROCEDURE sp_intervention_facture_delete(
     IN v_num_interv MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
@@ -789,6 +817,15 @@ BEGIN
   IF CHAR_LENGTH(n) <= 20 THEN
     -- L'intervention d'abord, comme toute écriture (voir plus haut).
     SELECT COUNT(*) INTO lue FROM intervention WHERE num_interv = n FOR UPDATE;
+    -- Les lignes ôtées, gardées le temps de réécrire la facture ; ce que
+    -- cette connexion a gardé d'avant ne sert plus, ni ce qu'une connexion
+    -- close a laissé.
+    DELETE FROM ligne_facture_retiree
+     WHERE connexion = CONNECTION_ID() OR retiree_le < NOW() - INTERVAL 1 DAY;
+    INSERT INTO ligne_facture_retiree (connexion, id, num_interv, code_prest, libelle, tarif, unite, qte, montant)
+      SELECT CONNECTION_ID(), id, num_interv, code_prest, libelle, tarif, unite, qte, montant
+        FROM ligne_facture
+       WHERE num_interv = n;
     DELETE FROM ligne_facture WHERE num_interv = n;
   END IF;
 END $$
@@ -796,18 +833,33 @@ END $$
 -- Ajoute une ligne de facture. Quantité : vide = 1, sinon nombre positif
 -- avec « . » ou « , » et deux décimales au plus. Le montant est calculé ici
 -- (tarif × quantité arrondi au centime), jamais reçu du poste.
+--
+-- Une ligne déjà facturée (v_ligne : son numéro, rendu par
+-- sp_intervention_facture) garde le libellé, le tarif et l'unité de sa
+-- saisie, et son montant tant que sa quantité ne change pas : modifier une
+-- intervention ne refait pas ses prix. Une ligne nouvelle (v_ligne vide, ou
+-- le numéro d'aucune ligne que la réécriture en cours a ôtée de cette
+-- intervention) prend le tarif du jour d'une prestation encore au catalogue.
 DROP PROCEDURE IF EXISTS sp_intervention_facture_insert $$
 CREATE PROCEDURE sp_intervention_facture_insert(
     IN v_num_interv MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_code_prest MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_qte        MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_qte        MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_ligne      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE n     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
   DECLARE code  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_code_prest);
   DECLARE q_txt MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT IFNULL(TRIM(v_qte), '');
+  DECLARE l_txt MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT IFNULL(TRIM(v_ligne), '');
+  DECLARE id_l  INT UNSIGNED DEFAULT NULL;
   DECLARE q     DECIMAL(10,2);
   DECLARE t     DECIMAL(10,2);
+  DECLARE lib   VARCHAR(100);
+  DECLARE u     VARCHAR(10);
+  DECLARE ret   BOOLEAN;
+  DECLARE old_q DECIMAL(10,2);
+  DECLARE old_m DECIMAL(12,2);
   DECLARE total DECIMAL(24,4);
   DECLARE msg   VARCHAR(128);
   CALL priv_garde();
@@ -820,10 +872,26 @@ BEGIN
   IF IFNULL(code, '') = '' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le code de prestation est obligatoire.';
   END IF;
-  SET t = (SELECT tarif FROM prestation WHERE code_prest = code);
-  IF t IS NULL THEN
-    SET msg = CONCAT('Prestation inconnue : « ', LEFT(code, 30), ' ».');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+
+  -- Une ligne déjà facturée de cette intervention, de cette prestation,
+  -- que sp_intervention_facture_delete vient d'ôter sur cette connexion ;
+  -- sinon une ligne nouvelle, au tarif du jour.
+  IF l_txt REGEXP '^[0-9]{1,9}$' THEN
+    SELECT id, libelle, tarif, unite, qte, montant INTO id_l, lib, t, u, old_q, old_m
+      FROM ligne_facture_retiree
+     WHERE connexion = CONNECTION_ID() AND id = CAST(l_txt AS UNSIGNED) AND num_interv = n
+       AND code_prest = code;
+  END IF;
+  IF id_l IS NULL THEN
+    SELECT tarif, libelle, unite, retire INTO t, lib, u, ret FROM prestation WHERE code_prest = code;
+    IF t IS NULL THEN
+      SET msg = CONCAT('Prestation inconnue : « ', LEFT(code, 30), ' ».');
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    END IF;
+    IF ret THEN
+      SET msg = CONCAT('La prestation « ', LEFT(code, 30), ' » est retirée du catalogue.');
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    END IF;
   END IF;
 
   IF q_txt = '' THEN
@@ -836,12 +904,18 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
 
-  SET total = ROUND(t * q, 2);
+  IF id_l IS NOT NULL THEN
+    DELETE FROM ligne_facture_retiree WHERE connexion = CONNECTION_ID() AND id = id_l;
+    SET total = IF(q = old_q, old_m, ROUND(t * q, 2));
+  ELSE
+    SET total = ROUND(t * q, 2);
+  END IF;
+
   IF total >= 10000000000 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Montant de la ligne trop élevé.';
   END IF;
-  INSERT INTO ligne_facture (num_interv, code_prest, qte, montant)
-  VALUES (n, code, q, total);
+  INSERT INTO ligne_facture (id, num_interv, code_prest, libelle, tarif, unite, qte, montant)
+  VALUES (id_l, n, code, lib, t, u, q, total);
 END $$
 
 DELIMITER ;

@@ -28,8 +28,9 @@ INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, 
   ('TM-2', '2015-03-31', '14:00:00', '15:15:00', 'Dépannage', 'TM-CT2', 'TM-CS1'),
   ('TM-3', '2015-04-01', '09:00:00', '09:30:00', '', 'TM-CT1', 'TM-CS1'),
   ('TM-4', '2015-02-28', '09:00:00', '09:30:00', '', 'TM-CT3', 'TM-CS1');
-INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) VALUES
-  ('TM-1', 'DEP01', 1, 95.00), ('TM-1', 'DEP02', 1.5, 180.00);
+INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) VALUES
+  ('TM-1', 'DEP01', 'Dépannage chaudière gaz', 95.00, 'forfait', 1, 95.00),
+  ('TM-1', 'DEP02', 'Dépannage pompe à chaleur', 120.00, 'forfait', 1.5, 180.00);
 )sql";
 
 const char* const cleanup = R"sql(
