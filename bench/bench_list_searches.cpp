@@ -85,7 +85,9 @@ private:
 };
 
 // Watches the event loop: a zero timer runs at every turn of the loop, so the longest gap between two of its
-// runs is the longest time the window did not answer. It also samples the memory held.
+// runs is the longest time the window did not answer. It does nothing else: reading the memory held walks
+// the allocator's free lists under its lock, up to a hundred milliseconds after a long list is freed, which
+// the window's own figures would then count (the memory is sampled by PeakSampler, on a thread of its own).
 class Watch : public QObject {
 public:
     Watch() {
@@ -96,7 +98,6 @@ public:
         longest_ = 0;
         longest_cpu_ = 0;
         last_cpu_ = thread_cpu_ms();
-        peak_ = heap_in_use();
         clock_.start();
         last_ = 0;
         timer_.start();
@@ -112,19 +113,16 @@ public:
         }
         last_ = now;
         last_cpu_ = cpu;
-        peak_ = std::max(peak_, heap_in_use());
     }
     double longest_ms() const { return longest_ / 1e6; }
     // The window's own work during that longest time.
     double longest_cpu_ms() const { return longest_cpu_; }
-    std::size_t peak() const { return peak_; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0, longest_ = 0;
     double last_cpu_ = 0, longest_cpu_ = 0;
-    std::size_t peak_ = 0;
 };
 
 bool loading() {
