@@ -3,6 +3,7 @@
 #include "column_order.h"
 #include "controls.h"
 #include "error_report.h"
+#include "feuille_style.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -24,9 +25,7 @@ QToolButton* icon_button(const QString& name, QStyle::StandardPixmap icon, const
 
 // A row of buttons at the right end of a panel.
 QHBoxLayout* right_aligned_row(QWidget* panel) {
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = flush_layout(new QHBoxLayout(panel));
     row->addStretch(1);
     return row;
 }
@@ -35,9 +34,7 @@ QHBoxLayout* right_aligned_row(QWidget* panel) {
 
 Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = flush_layout(new QVBoxLayout(this));
     pnl_titre = new TPanel("pnl_titre", this);
     pnl_titre->setFixedHeight(34);
     pnl_titre->setCaptionAlignment(Qt::AlignLeft);
@@ -49,17 +46,14 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     rows->addWidget(pnl_btn);
 
     sg_liste = new TStringGrid("sg_liste", pnl_affi);
-    auto* grid_layout = new QVBoxLayout(pnl_affi);
-    grid_layout->setContentsMargins(0, 0, 0, 0);
+    auto* grid_layout = flush_layout(new QVBoxLayout(pnl_affi));
     grid_layout->addWidget(sg_liste);
 
     pnl_btn_page = new TPanel("pnl_btn_page", pnl_btn);
     pnl_btn_page->setFixedWidth(399);
     pnl_btn_page->setCaption("page 1/n");
     pnl_btn_ligne = new TPanel("pnl_btn_ligne", pnl_btn);
-    auto* bottom = new QHBoxLayout(pnl_btn);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
+    auto* bottom = flush_layout(new QHBoxLayout(pnl_btn));
     bottom->addWidget(pnl_btn_page);
     bottom->addWidget(pnl_btn_ligne, 1);
 

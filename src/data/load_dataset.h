@@ -57,7 +57,5 @@ private:
     TResultDataSet resultat;
 };
 
-// Reads a value text as a number in the regional format; 0.0 when it cannot be read.
+// Reads a value text as a number in the regional format (read_number); 0.0 when it cannot be read.
 double Conversion(std::string_view valeur);
-// The same reading, telling whether the text is a number at all.
-bool read_number(std::string_view valeur, double& value);

@@ -7,6 +7,7 @@
 #include "feuille_style.h"
 #include "messages.h"
 #include "modele.h"
+#include "nombre.h"
 #include "regional_settings.h"
 
 #include <QLabel>
@@ -21,10 +22,6 @@ Tf_facture_ajout* f_facture_ajout = nullptr;
 std::shared_ptr<TLoadDataSet> flux_prest;
 
 namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 bool digits_only(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -118,9 +115,7 @@ void TPickComboBox::hidePopup() {
 Tf_facture_ajout::Tf_facture_ajout(QWidget* parent) : QWidget(parent) {
     setObjectName("f_facture_ajout");
     resize(320, 160);
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = flush_layout(new QVBoxLayout(this));
     pnl_titre = new TPanel("pnl_titre", this);
     pnl_titre->setFixedHeight(34);
     pnl_titre->setCaption("Ajout d'une prestation à l'intervention");
