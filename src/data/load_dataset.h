@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset.h"
+#include "nombre.h" // Conversion is read_number's lenient form: the readers of values have both
 #include "tableau_associatif.h"
 
 #include <algorithm>
