@@ -1,6 +1,7 @@
 #include "mysql_connector.h"
 
 #include "error_messages.h"
+#include "row_stream.h"
 #include "server_table.h"
 
 #include <algorithm>
@@ -83,6 +84,41 @@ std::string read_out_parameter(MYSQL_STMT* stmt) {
     return std::string(value_text(formatter, mysql_fetch_fields(meta.get())[last].type, raw, scratch));
 }
 
+std::string call_statement(const std::string& nom, std::size_t placeholders) {
+    std::string statement = "CALL " + quote_identifier(nom) + "(";
+    for (std::size_t i = 0; i < placeholders; ++i)
+        statement += i == 0 ? "?" : ", ?";
+    return statement + ")";
+}
+
+void bind_call_arguments(MYSQL_STMT* stmt, const std::vector<std::string>& args, bool read_out) {
+    const std::size_t placeholders = args.size() + (read_out ? 1 : 0);
+    std::vector<MYSQL_BIND> binds(placeholders);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        binds[i].buffer_type = MYSQL_TYPE_STRING;
+        binds[i].buffer = const_cast<char*>(args[i].data());
+        binds[i].buffer_length = args[i].size();
+    }
+    if (read_out) binds.back().buffer_type = MYSQL_TYPE_NULL;
+    if (placeholders > 0 && mysql_stmt_bind_param(stmt, binds.data()) != 0) throw_error(stmt);
+}
+
+// Every record of a source, made into rows and handed over as they come.
+void feed(TDataSet& source, TRowFeeder& feeder) {
+    source.Open();
+    TRowMaker maker(source);
+    while (!source.Eof() && !feeder.cancelled()) {
+        feeder.add(maker.make_row(source));
+        source.Next();
+    }
+    // A reading stopped leaves its connection broken: nothing more is read from it.
+    if (!feeder.cancelled()) source.Close();
+}
+
+bool is_out_parameters(MYSQL_STMT* stmt) {
+    return stmt->mysql->server_status & SERVER_PS_OUT_PARAMS;
+}
+
 } // namespace
 
 class TMySQL::Busy {
@@ -112,14 +148,15 @@ MYSQL& TMySQL::connection() {
     return *bd;
 }
 
-MYSQL* TMySQL::connect(const Settings& settings) const {
+MYSQL* TMySQL::connect(const Settings& settings, bool tls_required, const std::string& tls_ca,
+                       int answer_seconds, const char* init_command) {
     MYSQL* handle = mysql_init(nullptr);
     if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
     unsigned timeout = 10;
     mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     // Without them, a server that stops answering in the middle of a call (network cut, server frozen) keeps
     // the window waiting for ever.
-    unsigned answer_timeout = static_cast<unsigned>(timeout_);
+    unsigned answer_timeout = static_cast<unsigned>(answer_seconds);
     mysql_optionsv(handle, MYSQL_OPT_READ_TIMEOUT, &answer_timeout);
     mysql_optionsv(handle, MYSQL_OPT_WRITE_TIMEOUT, &answer_timeout);
     mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -127,11 +164,12 @@ MYSQL* TMySQL::connect(const Settings& settings) const {
     // other workstations' new lines go: saves made at the same moment deadlock, and a search (INSERT ...
     // SELECT into its result table) waits on them. Each call and each save reads committed data only.
     mysql_optionsv(handle, MYSQL_INIT_COMMAND, "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
-    if (tls_required_) {
+    if (init_command) mysql_optionsv(handle, MYSQL_INIT_COMMAND, init_command);
+    if (tls_required) {
         my_bool on = 1;
         mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on);
         mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
-        if (!tls_ca_.empty()) mysql_optionsv(handle, MYSQL_OPT_SSL_CA, tls_ca_.c_str());
+        if (!tls_ca.empty()) mysql_optionsv(handle, MYSQL_OPT_SSL_CA, tls_ca.c_str());
     }
     // Always TCP to the configured port: given "localhost", the client library would otherwise take the
     // default socket of a system server, ignoring the port, and fail, or reach another server.
@@ -153,7 +191,7 @@ MYSQL* TMySQL::connect(const Settings& settings) const {
 void TMySQL::reconnect() {
     if (bd) mysql_close(bd);
     bd = nullptr;
-    bd = connect(*opened_);
+    bd = connect(*opened_, tls_required_, tls_ca_, timeout_);
 }
 
 Statement TMySQL::prepare(const std::string& statement) {
@@ -206,7 +244,7 @@ void TMySQL::bd_open(const std::string& host, int port, const std::string& dbnam
     bd_close();
     Busy busy(*this);
     Settings settings{host, port, dbname, username, password};
-    bd = connect(settings);
+    bd = connect(settings, tls_required_, tls_ca_, timeout_);
     opened_ = std::move(settings);
 }
 
@@ -244,34 +282,25 @@ void TMySQL::throw_call_error(MYSQL_STMT* stmt, std::chrono::steady_clock::time_
     throw_error(stmt);
 }
 
-std::string TMySQL::call(const std::string& nom, const std::vector<std::string>& args, bool read_out) {
+std::string TMySQL::call(const std::string& nom, const std::vector<std::string>& args, bool read_out,
+                         std::unique_ptr<TLoadDataSet>* rows) {
     Busy busy(*this);
-    const std::size_t placeholders = args.size() + (read_out ? 1 : 0);
-    std::string statement = "CALL " + quote_identifier(nom) + "(";
-    for (std::size_t i = 0; i < placeholders; ++i)
-        statement += i == 0 ? "?" : ", ?";
-    statement += ")";
-
-    Statement stmt = prepare(statement);
-    MYSQL& mysql = *bd;
+    Statement stmt = prepare(call_statement(nom, args.size() + (read_out ? 1 : 0)));
     const auto started = std::chrono::steady_clock::now();
-    std::vector<MYSQL_BIND> binds(placeholders);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        binds[i].buffer_type = MYSQL_TYPE_STRING;
-        binds[i].buffer = const_cast<char*>(args[i].data());
-        binds[i].buffer_length = args[i].size();
-    }
-    if (read_out) binds.back().buffer_type = MYSQL_TYPE_NULL;
-    if (placeholders > 0 && mysql_stmt_bind_param(stmt.get(), binds.data()) != 0) throw_error(stmt.get());
+    bind_call_arguments(stmt.get(), args, read_out);
     if (mysql_stmt_execute(stmt.get()) != 0) throw_call_error(stmt.get(), started);
 
     std::string out;
     bool out_seen = false;
     for (int status = 0; status == 0; status = mysql_stmt_next_result(stmt.get())) {
         if (mysql_stmt_field_count(stmt.get()) == 0) continue;
-        if (mysql.server_status & SERVER_PS_OUT_PARAMS) {
+        if (is_out_parameters(stmt.get())) {
             out = read_out_parameter(stmt.get());
             out_seen = true;
+        } else if (rows && !*rows) {
+            // The procedure sent its rows itself rather than naming a table.
+            StatementRows sent(stmt.get());
+            *rows = flux_loaddataset(sent);
         }
         mysql_stmt_free_result(stmt.get());
     }
@@ -285,7 +314,9 @@ std::unique_ptr<TLoadDataSet> TMySQL::load(const std::string& nom, const std::ve
     std::vector<std::string> args;
     args.reserve(params.size());
     std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
-    return read_table(call(nom, args, true));
+    std::unique_ptr<TLoadDataSet> rows;
+    std::string table = call(nom, args, true, &rows);
+    return rows ? std::move(rows) : read_table(table);
 }
 
 void TMySQL::load(const std::string& nom, const std::vector<std::string>& params, std::string& chaine) {
@@ -293,6 +324,51 @@ void TMySQL::load(const std::string& nom, const std::vector<std::string>& params
     args.reserve(params.size());
     std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
     chaine = call(nom, args, true);
+}
+
+std::unique_ptr<TRowStream> TMySQL::stream(const std::string& nom, const std::vector<std::string>& params) {
+    if (!opened_) throw DatabaseError("Pas de connexion au serveur de base de données.");
+    std::vector<std::string> args;
+    args.reserve(params.size());
+    std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
+    return std::make_unique<TRowStream>([settings = *opened_, tls_required = tls_required_, tls_ca = tls_ca_,
+                                         timeout = timeout_, nom, args](TRowFeeder& feeder) {
+        // A connection of its own: the window's connection stays free for everything else meanwhile.
+        // A server still writing rows that nobody reads, once the reading is stopped, gives up after
+        // a few seconds rather than the usual minute.
+        std::unique_ptr<MYSQL, void (*)(MYSQL*)> handle(
+            connect(settings, tls_required, tls_ca, timeout, "SET SESSION net_write_timeout = 5"),
+            mysql_close);
+        feeder.set_connection(handle.get());
+        struct Detach {
+            TRowFeeder& feeder;
+            ~Detach() { feeder.set_connection(nullptr); }
+        } detach{feeder};
+        Statement stmt(mysql_stmt_init(handle.get()), close_statement);
+        if (!stmt) throw_error(*handle);
+        const std::string statement = call_statement(nom, args.size() + 1);
+        if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) != 0) throw_error(stmt.get());
+        bind_call_arguments(stmt.get(), args, true);
+        if (mysql_stmt_execute(stmt.get()) != 0) throw_error(stmt.get());
+        bool rows_sent = false;
+        std::string table;
+        for (int status = 0; status == 0; status = mysql_stmt_next_result(stmt.get())) {
+            if (mysql_stmt_field_count(stmt.get()) == 0) continue;
+            if (is_out_parameters(stmt.get())) {
+                table = read_out_parameter(stmt.get());
+            } else if (!rows_sent) {
+                rows_sent = true;
+                StatementRows sent(stmt.get());
+                feed(sent, feeder);
+            }
+            mysql_stmt_free_result(stmt.get());
+        }
+        if (mysql_stmt_errno(stmt.get()) != 0) throw_error(stmt.get());
+        if (!rows_sent && !feeder.cancelled()) {
+            ServerTable named(*handle, table);
+            feed(named, feeder);
+        }
+    });
 }
 
 void TMySQL::exec(const std::string& nom, const std::vector<std::string>& params) {

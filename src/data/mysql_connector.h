@@ -11,6 +11,7 @@
 #include <vector>
 
 struct st_mysql;
+class TRowStream;
 
 // The program's only gateway to the server: opens the connection from explicit settings and runs stored
 // procedures with text arguments, in three forms: returning a table (named by the procedure's OUT
@@ -37,6 +38,9 @@ public:
     std::unique_ptr<TLoadDataSet> load(const std::string& nom, const std::vector<std::string>& params);
     void load(const std::string& nom, const std::vector<std::string>& params, std::string& chaine);
     void exec(const std::string& nom, const std::vector<std::string>& params);
+    // A table-returning call read while its rows arrive, on a connection of its own (the same settings): the
+    // arguments as `load` sends them. The call starts at once; its failure comes with the rows.
+    std::unique_ptr<TRowStream> stream(const std::string& nom, const std::vector<std::string>& params);
 
     // Reads a server table whole, as a table-returning call does once the procedure has named it.
     std::unique_ptr<TLoadDataSet> read_table(const std::string& table_name);
@@ -72,7 +76,8 @@ private:
 
     // The open connection; one found closed since the last call is made again from the same settings.
     st_mysql& connection();
-    st_mysql* connect(const Settings& settings) const;
+    static st_mysql* connect(const Settings& settings, bool tls_required, const std::string& tls_ca,
+                             int timeout, const char* init_command = nullptr);
     void reconnect();
     void drop_connection();
     // The error of a call that ran, in the user's words when the connection was lost during it.
@@ -85,8 +90,10 @@ private:
     std::unique_ptr<struct st_mysql_stmt, void (*)(struct st_mysql_stmt*)>
     prepare(const std::string& statement);
     // Runs the procedure with the given arguments; with `read_out`, also binds one more placeholder for
-    // the OUT parameter that follows them and returns its text.
-    std::string call(const std::string& nom, const std::vector<std::string>& args, bool read_out);
+    // the OUT parameter that follows them and returns its text. Rows that the procedure sends itself go to
+    // `rows` when given (and are discarded otherwise).
+    std::string call(const std::string& nom, const std::vector<std::string>& args, bool read_out,
+                     std::unique_ptr<TLoadDataSet>* rows = nullptr);
 
     class Busy;
 

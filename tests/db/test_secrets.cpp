@@ -503,7 +503,7 @@ private slots:
         QTest::addColumn<QStringList>("setup");
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("error"); // empty: the call succeeds, with the catalogue's price
-        const QString priced = "CALL sp_intervention_facture_insert('1001', 'DEP01', '10')";
+        const QString priced = "CALL sp_intervention_facture_insert('1001', 'DEP01', '10', '')";
         const QString phantom_advisor = "CALL sp_intervention_insert('ZZ-FANTOME', 'CT0001', 'FANTOME', "
                                         "'01/02/2020', '08:00', '09:00', 'intrus')";
         QTest::newRow("temporary prestation")
@@ -540,7 +540,7 @@ private slots:
                            "SET foreign_key_checks = 0",
                            "SET unique_checks = 0",
                            "SET check_constraint_checks = 0"}
-            << "CALL sp_intervention_facture_insert('ZZ-FAUX', 'DEP01', '1')"
+            << "CALL sp_intervention_facture_insert('ZZ-FAUX', 'DEP01', '1', '')"
             << "Intervention inconnue";
     }
     void shadow_tables_change_nothing() {

@@ -27,6 +27,14 @@ if [ "$(id -u)" -eq 0 ]; then
   home=$scratch/home
   useradd --home-dir "$home" --create-home --shell /bin/bash --user-group "$account"
   chown "$account:" "$scratch"
+  # A checkout in root's own folder, or a build root whose top folder only root may enter: the ordinary
+  # account cannot run the scripts at all, so there is nothing to prove here.
+  if ! runuser -u "$account" -- /usr/bin/test -x "$dbserver" 2>/dev/null; then
+    echo "test_dbserver sauté : le compte ordinaire « $account » n'atteint pas $dbserver." >&2
+    userdel --remove "$account" 2>/dev/null || true
+    rm -rf "$scratch"
+    exit 77
+  fi
   # HOME and the data folder are left unset below: the script finds them from the account database.
   location=()
   dbdir=$home/.local/share/gestinterv
