@@ -369,12 +369,23 @@ int Tf_liste::selected_dataset_row() const {
     return sg_liste->Row() + indicedebut - 1;
 }
 
+TRow Tf_liste::selected_row() const {
+    if (!flux_ || sg_liste->Row() < 1) return nullptr;
+    const int n = selected_dataset_row();
+    if (n < 1 || n > flux_->Count()) return nullptr;
+    return flux_->rows()[n - 1];
+}
+
+void Tf_liste::line_changed() {
+    const int selected = sg_liste->Row();
+    affi_page();
+    sg_liste->setRow(selected);
+}
+
 void Tf_liste::line_edit(TLoadDataSet& dataset) {
     if (!flux_) return;
-    const int selected = sg_liste->Row();
     flux_->ModifierDesLignes(selected_dataset_row(), dataset);
-    affi_page();
-    sg_liste->setRow(selected); // the replaced line stays selected
+    line_changed(); // the replaced line stays selected
 }
 
 void Tf_liste::line_delete() {
