@@ -153,10 +153,6 @@ std::string contains_pattern(const QString& text) {
     return "CONCAT('%', " + literal(escaped, "utf8mb4_unicode_ci") + ", '%')";
 }
 
-Tf_detail_interventions* fd() {
-    return f_detail_interventions;
-}
-
 // Types into a field as a user does: focus in, the text, focus out (which runs the field's exit handler).
 void type_into(QWidget* field, const QString& text) {
     enter(field);

@@ -23,10 +23,6 @@ namespace {
 
 const std::string num = "T-CONC-1";
 
-Tf_detail_interventions* fd() {
-    return f_detail_interventions;
-}
-
 // The list shows the intervention's one line, selected.
 void show_line(const std::string& number) {
     f_list_interventions->affi_data(modele.intervention_liste_num(number));

@@ -22,10 +22,6 @@ namespace {
 // Interventions of this program's own, made afresh before each test (see reset_fixtures).
 const std::string mine = "T-DETAIL-";
 
-Tf_detail_interventions* fd() {
-    return f_detail_interventions;
-}
-
 void choose_interventions() {
     f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
 }

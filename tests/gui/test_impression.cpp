@@ -23,10 +23,6 @@ const std::string mine = "T-PRINT-";
 const std::string hostile_client = "Dupont; \"Fils\" & Cie\nBâtiment B 🔧";
 const std::string hostile_town = "Saint-Didier; \"au Mont\"\r\nd'Or";
 
-Tf_detail_interventions* fd() {
-    return f_detail_interventions;
-}
-
 // The text of a PDF with single spaces between words.
 QString words(const QString& path) {
     return pdf_text(path).simplified();

@@ -96,6 +96,10 @@ void enter(QWidget* field) {
     QCOMPARE(QApplication::focusWidget(), field);
 }
 
+Tf_detail_interventions* fd() {
+    return f_detail_interventions;
+}
+
 void open_intervention(const QString& mode, const std::string& num) {
     auto* list = f_list_interventions;
     if (mode == "add") {

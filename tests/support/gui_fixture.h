@@ -16,6 +16,7 @@ void start_application(const RegionalSettings& settings = RegionalSettings::fren
 class AdminConnection;
 class QWidget;
 class TPickComboBox;
+class Tf_detail_interventions;
 
 // The test command's server as its administrator sees it, on the application's database (the sample
 // company's): fixtures write and read the base tables through it. Opened at the first call.
@@ -52,6 +53,8 @@ void activate();
 // Puts the focus on a field, as a click in it does.
 void enter(QWidget* field);
 
+// The intervention form, which most tests drive.
+Tf_detail_interventions* fd();
 // Opens the intervention form as the list's line buttons do: "detail" or "edit" on the one line of
 // intervention num, "add" over the list of all interventions.
 void open_intervention(const QString& mode, const std::string& num = {});
