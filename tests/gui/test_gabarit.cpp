@@ -109,6 +109,8 @@ private slots:
         QCOMPARE(f_gabarit->pnl_safezone->childAt(f_gabarit->pnl_safezone->rect().center()), shown);
         QTest::keyClick(contrats, Qt::Key_Escape);
         QTRY_VERIFY(!contrats->isVisible());
+        // The menu bar keeps the keyboard after a menu's Escape; a second one gives it back to the window.
+        QTest::keyClick(f_gabarit->mnu_main, Qt::Key_Escape);
         QCOMPARE(f_gabarit->pnl_ariane->Caption(), QString(" >Prestations"));
         QVERIFY(shown->isVisible());
         QVERIFY(recorder().shown.isEmpty());
