@@ -16,6 +16,7 @@
 #include "forms.h"
 #include "gabarit.h"
 #include "list_interventions.h"
+#include "load_dataset.h"
 #include "modele.h"
 #include "regional_settings.h"
 #include "select_contrat.h"
@@ -329,6 +330,7 @@ void measure(int interventions) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    keep_freed_memory_for_reuse(); // as the application does at start
     TApplication app(argc, argv);
     set_regional(RegionalSettings::french());
     create_forms();

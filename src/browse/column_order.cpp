@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QDate>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <numeric>
@@ -52,33 +53,34 @@ struct NumberKey {
     std::uint32_t row;
 };
 
-// Positions in sorted order, equal keys in their former order. A radix sort, 16 bits at a time from the
+// Positions in sorted order, equal keys in their former order. A radix sort, a byte at a time from the
 // lowest: its time does not depend on the order the rows are in (a comparison sort of a million numbers in no
-// particular order takes several times as long as of the same numbers already sorted), and the digits that
-// every key shares (the low bits of whole numbers, the high bits of numbers of one size) cost one look.
+// particular order takes several times as long as of the same numbers already sorted), and the bytes that
+// every key shares (the low bits of whole numbers, the high bits of numbers of one size) cost nothing more.
+// A byte, not more: with many more buckets than that, every key goes to a place far from the previous one.
 std::vector<std::uint32_t> order_by_numbers(const std::vector<std::string_view>& texts, bool descending) {
     const std::size_t n = texts.size();
     std::vector<NumberKey> keys(n), other(n);
+    constexpr int passes = 8;
+    std::vector<std::array<std::uint32_t, 256>> count(passes, std::array<std::uint32_t, 256>{});
     for (std::uint32_t r = 0; r < n; ++r) {
         double number = 0;
         std::uint64_t key = 0;
         if (!texts[r].empty() && read_any_number(texts[r], number)) key = ordered_bits(number);
-        keys[r] = {descending ? ~key : key, r};
+        if (descending) key = ~key;
+        keys[r] = {key, r};
+        for (int p = 0; p < passes; ++p)
+            ++count[p][(key >> (8 * p)) & 0xFF];
     }
-    constexpr int digit_bits = 16;
-    constexpr std::size_t digits = std::size_t(1) << digit_bits;
-    std::vector<std::uint32_t> count(digits);
-    for (int shift = 0; shift < 64; shift += digit_bits) {
-        std::fill(count.begin(), count.end(), 0);
-        for (const auto& k : keys)
-            ++count[(k.key >> shift) & (digits - 1)];
-        if (count[(keys.empty() ? 0 : keys[0].key >> shift) & (digits - 1)] == n)
-            continue; // one digit for all
+    for (int p = 0; p < passes && n > 0; ++p) {
+        const int shift = 8 * p;
+        auto& places = count[p];
+        if (places[(keys[0].key >> shift) & 0xFF] == n) continue; // the same byte in every key
         std::uint32_t start = 0;
-        for (auto& c : count)
+        for (auto& c : places)
             start += std::exchange(c, start);
         for (const auto& k : keys)
-            other[count[(k.key >> shift) & (digits - 1)]++] = k;
+            other[places[(k.key >> shift) & 0xFF]++] = k;
         keys.swap(other);
     }
     std::vector<std::uint32_t> order(n);
@@ -152,11 +154,35 @@ std::vector<std::uint32_t> order_by_ranks(const Distinct& distinct, const std::v
 
 } // namespace
 
+// The values of a column, copied side by side. The rows lie all over the memory: read in turn, each waits for
+// memory, so they are read once, the next ones asked for ahead, and the passes that follow (reading numbers,
+// telling values apart) go through the copy.
+class ColumnValues {
+public:
+    ColumnValues(const TResultDataSet& rows, int position) : texts_(rows.size()) {
+        constexpr std::size_t ahead = 16;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> places(rows.size());
+        copy_.reserve(rows.size() * 12);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (r + ahead < rows.size()) __builtin_prefetch(rows[r + ahead].get());
+            if (r + ahead / 2 < rows.size()) rows[r + ahead / 2]->prefetch_values();
+            const auto text = value_at(*rows[r], position);
+            places[r] = {static_cast<std::uint32_t>(copy_.size()), static_cast<std::uint32_t>(text.size())};
+            copy_.append(text);
+        }
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            texts_[r] = std::string_view(copy_).substr(places[r].first, places[r].second);
+    }
+    const std::vector<std::string_view>& texts() const { return texts_; }
+
+private:
+    std::string copy_;
+    std::vector<std::string_view> texts_;
+};
+
 void sort_rows_by_position(TLoadDataSet& dataset, int position, bool descending) {
-    const auto& rows = dataset.rows();
-    std::vector<std::string_view> texts(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        texts[r] = value_at(*rows[r], position);
+    const ColumnValues values(dataset.rows(), position);
+    const auto& texts = values.texts();
 
     // Numbers unless a value is not one, or the first value reads as a date (dates come before numbers).
     bool all_numbers = true;

@@ -1,7 +1,9 @@
 #include "load_dataset.h"
 
 #include "errors.h"
+
 #include "nombre.h"
+#include <malloc.h>
 
 TRowMaker::TRowMaker(const TDataSet& source) {
     auto names = std::make_shared<TTableauAssociatif::Keys>();
@@ -157,12 +159,24 @@ void TLoadDataSet::append_rows(std::vector<TRow>&& rows, int keep_last) {
 
 void TLoadDataSet::reorder(const std::vector<std::uint32_t>& order) {
     TResultDataSet sorted;
-    for (auto from : order)
-        sorted.push_back(std::move(resultat[from]));
+    // The rows are taken in no particular order: the ones a few places on are asked for ahead.
+    constexpr std::size_t ahead = 16;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k + ahead < order.size()) __builtin_prefetch(&resultat[order[k + ahead]]);
+        sorted.push_back(std::move(resultat[order[k]]));
+    }
     resultat = std::move(sorted);
 }
 
 double Conversion(std::string_view valeur) {
     double value = 0.0;
     return read_number(valeur, value) ? value : 0.0;
+}
+
+void keep_freed_memory_for_reuse() {
+    // Blocks up to 32 MiB come from the heap rather than from their own mapping; the heap is given back to
+    // the system only when 256 MiB lie free at its end, and then 64 MiB of them stay.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
 }

@@ -55,6 +55,12 @@ public:
     // Unchecked views for callers that have already checked the position.
     std::string_view key_at(int index) const { return (*keys_)[index]; }
     std::string_view value_at(int index) const;
+    // Asks the processor for the row's values ahead of reading them: a pass over a million rows otherwise
+    // waits for memory at each one.
+    void prefetch_values() const {
+        __builtin_prefetch(data_.data());
+        __builtin_prefetch(data_.data() + 64);
+    }
 
 private:
     void check_position(int index) const;
