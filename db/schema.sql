@@ -4,6 +4,10 @@
 -- le nom de la base appartient à l'installation). Le chargement est une
 -- (ré)initialisation : les tables existantes sont supprimées.
 --
+-- Ce fichier décrit toujours le schéma à jour. Toute modification du schéma
+-- s'accompagne d'une mise à jour db/upgrades/NNN-nom.sql qui amène une base
+-- existante au même point en gardant ses données (voir scripts/db-load).
+--
 -- Conventions :
 --  * tout en utf8mb4 ;
 --  * les noms et libellés sont en utf8mb4_unicode_ci pour que les recherches
@@ -24,6 +28,7 @@ DROP TABLE IF EXISTS site;
 DROP TABLE IF EXISTS conseiller;
 DROP TABLE IF EXISTS installateur;
 DROP TABLE IF EXISTS client;
+DROP TABLE IF EXISTS version_schema;
 SET FOREIGN_KEY_CHECKS = 1;
 
 CREATE TABLE client (
@@ -104,6 +109,9 @@ CREATE TABLE intervention (
   objet       VARCHAR(255) NOT NULL DEFAULT '',
   num_contrat VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
   num_cons    VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  -- Avance à chaque enregistrement, par le serveur seul : un poste qui
+  -- enregistre une fiche lue à une version dépassée est refusé.
+  version     INT UNSIGNED NOT NULL DEFAULT 1,
   PRIMARY KEY (num_interv),
   -- Chaque liste est triée par date puis numéro : ces index donnent les
   -- lignes déjà dans l'ordre, sans tri, pour la période, le contrat et

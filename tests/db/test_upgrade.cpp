@@ -1,0 +1,226 @@
+// Bringing a database made by the previous release up to date: every row kept, the same schema, procedures
+// and rights as a database created today, and every upgrade safe to replay after a cut.
+#include "admin_connection.h"
+#include "errors.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QTest>
+#include <map>
+
+namespace {
+
+const char* const upgraded = "gi_maj_ancienne";
+const char* const fresh = "gi_maj_neuve";
+const char* const app_user = "gi_maj_appli";
+const QString previous_release = QStringLiteral(GESTINTERV_SOURCE_DIR "/tests/db/previous_release/");
+
+struct Finished {
+    bool ok;
+    QString output;
+};
+
+Finished run(const QString& program, const QStringList& args, const QString& input_file = {}) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!input_file.isEmpty()) process.setStandardInputFile(input_file);
+    process.start(program, args);
+    const bool finished = process.waitForFinished(300000);
+    if (!finished) process.kill(), process.waitForFinished();
+    return {finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+            program + " " + args.join(' ') + ":\n" + QString::fromLocal8Bit(process.readAll())};
+}
+
+QStringList admin_args() {
+    return {"--no-defaults",
+            "--protocol=socket",
+            "--socket=" + QString::fromStdString(AdminConnection::socket()),
+            "-u",
+            qEnvironmentVariable("GESTINTERV_TEST_ADMIN"),
+            "--default-character-set=utf8mb4"};
+}
+
+Finished db_load(const char* database, const QStringList& mode) {
+    return run(QStringLiteral(GESTINTERV_SOURCE_DIR "/scripts/db-load"),
+               QStringList{"--socket", QString::fromStdString(AdminConnection::socket()), "--admin",
+                           qEnvironmentVariable("GESTINTERV_TEST_ADMIN"), "--database", database,
+                           "--app-user", app_user} +
+                   mode);
+}
+
+// Every base table of the database with its row count and a digest of every value of every row (rows in any
+// order); the columns are those the table has now, so a digest taken before an upgrade covers the old data.
+using Fingerprints = std::map<std::string, std::string>;
+
+Fingerprints fingerprints(AdminConnection& admin, const std::string& database,
+                          const Fingerprints& columns_from = {}) {
+    Fingerprints result;
+    admin.run("SET SESSION group_concat_max_len = 1073741824");
+    const std::string tables =
+        admin.scalar("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.TABLES "
+                     "WHERE TABLE_SCHEMA = '" +
+                     database + "' AND TABLE_TYPE = 'BASE TABLE' AND TABLE_NAME <> 'version_schema'");
+    for (const QString& t : QString::fromStdString(tables).split(',', Qt::SkipEmptyParts)) {
+        const std::string table = t.toStdString();
+        std::string columns;
+        if (auto known = columns_from.find(table); known != columns_from.end())
+            columns = known->second.substr(0, known->second.find(' '));
+        else
+            columns =
+                admin.scalar("SELECT GROUP_CONCAT('QUOTE(`', COLUMN_NAME, '`)' ORDER BY ORDINAL_POSITION) "
+                             "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                             database + "' AND TABLE_NAME = '" + table + "'");
+        const std::string digest =
+            admin.scalar("SELECT CONCAT(COUNT(*), ' rows ', MD5(IFNULL(GROUP_CONCAT(h ORDER BY h SEPARATOR "
+                         "''), ''))) FROM "
+                         "(SELECT MD5(CONCAT_WS('|', " +
+                         columns + ")) AS h FROM `" + database + "`.`" + table + "`) AS d");
+        result[table] = columns + " " + digest;
+    }
+    return result;
+}
+
+// What the schema is made of, as the server describes it, without the data-dependent parts.
+std::map<std::string, std::string> structure(AdminConnection& admin, const std::string& database) {
+    std::map<std::string, std::string> result;
+    admin.run("SET SESSION group_concat_max_len = 1073741824");
+    const std::string tables = admin.scalar("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM "
+                                            "information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                                            database + "'");
+    for (const QString& t : QString::fromStdString(tables).split(',', Qt::SkipEmptyParts)) {
+        const std::string definition =
+            admin.scalar("SELECT GROUP_CONCAT(CONCAT_WS(' ', COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, "
+                         "IFNULL(COLUMN_DEFAULT, '-'), "
+                         "COLLATION_NAME, EXTRA) ORDER BY ORDINAL_POSITION SEPARATOR '\n') FROM "
+                         "information_schema.COLUMNS "
+                         "WHERE TABLE_SCHEMA = '" +
+                         database + "' AND TABLE_NAME = '" + t.toStdString() + "'");
+        const std::string indexes = admin.scalar(
+            "SELECT GROUP_CONCAT(CONCAT_WS(' ', INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, NON_UNIQUE) ORDER BY "
+            "INDEX_NAME, SEQ_IN_INDEX SEPARATOR '\n') FROM information_schema.STATISTICS WHERE TABLE_SCHEMA "
+            "= '" +
+            database + "' AND TABLE_NAME = '" + t.toStdString() + "'");
+        result["table " + t.toStdString()] = definition + "\n" + indexes;
+    }
+    result["constraints"] = admin.scalar("SELECT GROUP_CONCAT(CONCAT_WS(' ', TABLE_NAME, CONSTRAINT_NAME, "
+                                         "CONSTRAINT_TYPE) ORDER BY TABLE_NAME, "
+                                         "CONSTRAINT_NAME SEPARATOR '\n') FROM "
+                                         "information_schema.TABLE_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '" +
+                                         database + "'");
+    result["checks"] =
+        admin.scalar("SELECT GROUP_CONCAT(CONCAT_WS(' ', TABLE_NAME, CONSTRAINT_NAME, CHECK_CLAUSE) "
+                     "ORDER BY TABLE_NAME, CONSTRAINT_NAME SEPARATOR '\n') FROM "
+                     "information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '" +
+                     database + "'");
+    result["triggers"] =
+        admin.scalar("SELECT GROUP_CONCAT(CONCAT_WS(' ', TRIGGER_NAME, ACTION_STATEMENT) ORDER BY "
+                     "TRIGGER_NAME SEPARATOR '\n') FROM information_schema.TRIGGERS WHERE "
+                     "TRIGGER_SCHEMA = '" +
+                     database + "'");
+    result["routines"] = admin.scalar(
+        "SELECT GROUP_CONCAT(CONCAT_WS(' ', ROUTINE_NAME, DEFINER, SECURITY_TYPE, SQL_MODE, "
+        "MD5(ROUTINE_DEFINITION)) "
+        "ORDER BY ROUTINE_NAME SEPARATOR '\n') FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
+        database + "'");
+    result["versions"] = admin.scalar("SELECT GROUP_CONCAT(CONCAT(num, ' ', fichier) ORDER BY num) FROM `" +
+                                      database + "`.version_schema");
+    return result;
+}
+
+// Every entry expected is there with its value; with `exactly`, nothing else either.
+void compare(const std::map<std::string, std::string>& actual,
+             const std::map<std::string, std::string>& expected, bool exactly = true) {
+    if (exactly) QCOMPARE(actual.size(), expected.size());
+    for (const auto& [name, value] : expected) {
+        const auto found = actual.find(name);
+        QVERIFY2(found != actual.end(), name.c_str());
+        QVERIFY2(found->second == value,
+                 (name + ":\n" + found->second + "\n--- expected ---\n" + value).c_str());
+    }
+}
+
+} // namespace
+
+class TestUpgrade : public QObject {
+    Q_OBJECT
+
+    AdminConnection admin;
+
+    void drop_all() {
+        admin.run(std::string("DROP DATABASE IF EXISTS ") + upgraded);
+        admin.run(std::string("DROP DATABASE IF EXISTS ") + fresh);
+        for (const char* host : {"localhost", "127.0.0.1", "::1"})
+            admin.run(std::string("DROP USER IF EXISTS '") + app_user + "'@'" + host + "'");
+    }
+
+    // A database as the previous release made it: its schema, procedures, account and sample data.
+    void make_previous_release() {
+        admin.run(std::string("DROP DATABASE IF EXISTS ") + upgraded);
+        admin.run(std::string("CREATE DATABASE ") + upgraded +
+                  " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+        for (const char* file : {"schema.sql", "procedures.sql", "sample_data.sql"}) {
+            const Finished loaded =
+                run("mariadb", admin_args() + QStringList{"-D", upgraded}, previous_release + file);
+            QVERIFY2(loaded.ok, qPrintable(loaded.output));
+        }
+        admin.run(std::string("CREATE USER IF NOT EXISTS '") + app_user + "'@'localhost' IDENTIFIED BY 'x'");
+        admin.run(std::string("GRANT EXECUTE, CREATE TEMPORARY TABLES ON ") + upgraded + ".* TO '" +
+                  app_user + "'@'localhost'");
+    }
+
+private slots:
+    void initTestCase() {
+        REQUIRE_TEST_SERVER();
+        drop_all();
+        // Today's database, created from scratch, is what an upgraded one must look like.
+        QTemporaryFile password;
+        QVERIFY(password.open());
+        password.write("Mot-de-passe-d-essai-42\n");
+        password.flush();
+        const Finished created = db_load(fresh, {"--app-password-file", password.fileName(), "--no-sample"});
+        QVERIFY2(created.ok, qPrintable(created.output));
+    }
+
+    void cleanupTestCase() { drop_all(); }
+
+    void upgrade_keeps_every_row_and_matches_a_new_database() {
+        make_previous_release();
+        const Fingerprints before = fingerprints(admin, upgraded);
+        QVERIFY(before.at("intervention").find(" 0 rows") == std::string::npos);
+
+        const Finished first = db_load(upgraded, {"--upgrade"});
+        QVERIFY2(first.ok, qPrintable(first.output));
+        compare(fingerprints(admin, upgraded, before), before, false);
+        compare(structure(admin, upgraded), structure(admin, fresh));
+
+        // Nothing pending: a second run changes nothing.
+        const Finished again = db_load(upgraded, {"--upgrade"});
+        QVERIFY2(again.ok, qPrintable(again.output));
+        QVERIFY2(!again.output.contains("mise à jour 0"), qPrintable(again.output));
+        compare(fingerprints(admin, upgraded, before), before, false);
+    }
+
+    // DDL cannot be undone: an upgrade cut after its change and before its record is applied again on the
+    // next run. Every upgrade must take that, and leave the same rows and schema.
+    void every_upgrade_can_be_replayed() {
+        make_previous_release();
+        const Fingerprints before = fingerprints(admin, upgraded);
+        QVERIFY(db_load(upgraded, {"--upgrade"}).ok);
+        admin.run(std::string("DELETE FROM ") + upgraded + ".version_schema");
+        const Finished replay = db_load(upgraded, {"--upgrade"});
+        QVERIFY2(replay.ok, qPrintable(replay.output));
+        compare(fingerprints(admin, upgraded, before), before, false);
+        compare(structure(admin, upgraded), structure(admin, fresh));
+    }
+
+    void refused_without_a_database() {
+        const Finished missing = db_load("gi_maj_absente", {"--upgrade"});
+        QVERIFY(!missing.ok);
+        QVERIFY2(missing.output.contains("pas de base 'gi_maj_absente' à mettre à jour"),
+                 qPrintable(missing.output));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestUpgrade)
+#include "test_upgrade.moc"
