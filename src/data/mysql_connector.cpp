@@ -30,8 +30,11 @@ void close_statement(MYSQL_STMT* stmt) {
 }
 using Statement = std::unique_ptr<MYSQL_STMT, void (*)(MYSQL_STMT*)>;
 
+// The connection is unusable: gone, cut, its server shutting down, or (a node of a cluster) no longer part
+// of the cluster's primary component, where it refuses all work until it is back.
 bool connection_lost(unsigned code) {
-    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED;
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED ||
+           code == ER_SERVER_SHUTDOWN || code == ER_CONNECTION_KILLED || code == ER_UNKNOWN_COM_ERROR;
 }
 
 const char* const transaction_lost = "La connexion au serveur de base de données a été perdue pendant "
@@ -90,6 +93,42 @@ std::string read_out_parameter(MYSQL_STMT* stmt) {
     return std::string(value_text(formatter, mysql_fetch_fields(meta.get())[last].type, raw, scratch));
 }
 
+// The first column of the first row of a statement's result ("" for NULL or no row); nullopt on failure,
+// with the error left on the connection.
+std::optional<std::string> first_value(MYSQL* handle, const std::string& statement, unsigned column = 0) {
+    if (mysql_real_query(handle, statement.data(), statement.size()) != 0) return std::nullopt;
+    std::unique_ptr<MYSQL_RES, ResultFreer> result(mysql_store_result(handle));
+    if (!result) return mysql_errno(handle) == 0 ? std::optional<std::string>("") : std::nullopt;
+    MYSQL_ROW row = mysql_fetch_row(result.get());
+    if (!row || mysql_num_fields(result.get()) <= column || !row[column]) return "";
+    return std::string(row[column], mysql_fetch_lengths(result.get())[column]);
+}
+
+// A node of a Galera cluster accepts connections even when it is cut off from the cluster's primary
+// component, but then refuses all work: it counts as a server that does not answer (the reason returned).
+// On a node that serves, each statement first waits until the node has applied what the cluster committed
+// before it, so that after a change of node the application reads its own last saves.
+std::optional<std::string> unusable_cluster_node(MYSQL* handle) {
+    const auto galera = first_value(handle, "SELECT @@GLOBAL.wsrep_on");
+    if (!galera) {
+        // A server without Galera at all (MySQL) does not know the variable.
+        if (mysql_errno(handle) == ER_UNKNOWN_SYSTEM_VARIABLE) return std::nullopt;
+        return std::string(mysql_error(handle));
+    }
+    if (*galera != "1") return std::nullopt;
+    const auto ready = first_value(handle, "SHOW GLOBAL STATUS LIKE 'wsrep_ready'", 1);
+    if (!ready) return std::string(mysql_error(handle));
+    if (*ready != "ON") return std::string("nœud de grappe Galera hors de la composante principale");
+    const std::string causal = "SET SESSION wsrep_sync_wait = 1";
+    if (mysql_real_query(handle, causal.data(), causal.size()) != 0) return std::string(mysql_error(handle));
+    return std::nullopt;
+}
+
+std::string server_name(const ServerAddress& server) {
+    const bool ipv6 = server.host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + server.host + "]" : server.host) + ":" + std::to_string(server.port);
+}
+
 } // namespace
 
 class TMySQL::Busy {
@@ -119,7 +158,28 @@ MYSQL& TMySQL::connection() {
     return *bd;
 }
 
-MYSQL* TMySQL::connect(const Settings& settings) const {
+MYSQL* TMySQL::connect(const Settings& settings, std::size_t first) {
+    const std::size_t count = settings.servers.size();
+    std::string refusals;
+    unsigned code = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = (first + i) % count;
+        try {
+            MYSQL* handle = connect_to(settings, settings.servers[at]);
+            current_ = at;
+            return handle;
+        } catch (const DatabaseError& error) {
+            // One server: its own message, as the client library gave it.
+            if (count == 1) throw;
+            refusals +=
+                (refusals.empty() ? "" : " ; ") + server_name(settings.servers[at]) + " : " + error.what();
+            code = error.code();
+        }
+    }
+    throw DatabaseError("Aucun des serveurs ne répond (" + refusals + ")", code);
+}
+
+MYSQL* TMySQL::connect_to(const Settings& settings, const ServerAddress& server) const {
     MYSQL* handle = mysql_init(nullptr);
     if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
     unsigned timeout = 10;
@@ -135,12 +195,17 @@ MYSQL* TMySQL::connect(const Settings& settings) const {
         mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
         if (!tls_ca_.empty()) mysql_optionsv(handle, MYSQL_OPT_SSL_CA, tls_ca_.c_str());
     }
-    if (!mysql_real_connect(handle, settings.host.c_str(), settings.username.c_str(),
-                            settings.password.c_str(), settings.dbname.c_str(),
-                            static_cast<unsigned>(settings.port), nullptr, CLIENT_MULTI_RESULTS)) {
+    if (!mysql_real_connect(handle, server.host.c_str(), settings.username.c_str(), settings.password.c_str(),
+                            settings.dbname.c_str(), static_cast<unsigned>(server.port), nullptr,
+                            CLIENT_MULTI_RESULTS)) {
         DatabaseError error(mysql_error(handle), mysql_errno(handle));
         mysql_close(handle);
         throw error;
+    }
+    if (auto refusal = unusable_cluster_node(handle)) {
+        const unsigned code = mysql_errno(handle);
+        mysql_close(handle);
+        throw DatabaseError(*refusal, code);
     }
     return handle;
 }
@@ -149,7 +214,8 @@ void TMySQL::reconnect() {
     if (bd) mysql_close(bd);
     bd = nullptr;
     try {
-        bd = connect(*opened_);
+        // The server just lost is tried last: with a cluster, another node serves at once.
+        bd = connect(*opened_, current_ + 1);
     } catch (const DatabaseError& error) {
         throw DatabaseError(std::string("Le serveur de base de données ne répond pas (") + error.what() +
                                 "). Réessayez dans un instant.",
@@ -200,9 +266,14 @@ void TMySQL::bd_open(const std::string& host, int port, const std::string& dbnam
         throw DatabaseError("Protocole de connexion non pris en charge : « " + protocole + " ».");
     bd_close();
     Busy busy(*this);
-    Settings settings{host, port, dbname, username, password};
-    bd = connect(settings);
+    Settings settings{server_addresses(host, port), dbname, username, password};
+    bd = connect(settings, 0);
     opened_ = std::move(settings);
+}
+
+std::optional<ServerAddress> TMySQL::connected_server() const {
+    if (!bd || !opened_) return std::nullopt;
+    return opened_->servers[current_];
 }
 
 void TMySQL::bd_close() {
@@ -216,13 +287,17 @@ void TMySQL::throw_call_error(MYSQL_STMT* stmt) {
     const unsigned code = mysql_stmt_errno(stmt);
     if (lock_conflict(code)) throw DatabaseError(lock_conflict_message, code);
     if (!connection_lost(code)) throw_error(stmt);
-    // The server may have run the call: it is not repeated. The next call makes the connection again.
+    // The server may have run the call: it is not repeated. The next call makes the connection again, on
+    // another node of a cluster when there is one: this one may still be open but refusing work.
     const bool saving = in_transaction_;
     in_transaction_ = false;
-    throw DatabaseError(saving ? std::string(transaction_lost)
+    DatabaseError error(saving ? std::string(transaction_lost)
                                : std::string("La connexion au serveur de base de données a été perdue (") +
                                      mysql_stmt_error(stmt) + "). Recommencez.",
                         code);
+    mysql_close(bd);
+    bd = nullptr;
+    throw error;
 }
 
 std::string TMySQL::call(const std::string& nom, const std::vector<std::string>& args, bool read_out) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection_settings.h"
 #include "load_dataset.h"
 
 #include <functional>
@@ -25,10 +26,15 @@ public:
     std::unique_ptr<TLoadDataSet> flux_loaddataset(TDataSet& dataset);
     // Reads the table last named by a table-returning call.
     std::unique_ptr<TLoadDataSet> exec_sp();
+    // `host` names one server or, separated by commas, the nodes of a cluster (see server_addresses): the
+    // connection goes to the first that answers, and when it is lost, the next call makes it again on the
+    // following ones first.
     void bd_open(const std::string& host, int port, const std::string& dbname, const std::string& username,
                  const std::string& password, const std::string& protocole, const std::string& librairie);
     void bd_close();
     bool connected() const { return bd != nullptr; }
+    // The server of the open connection.
+    std::optional<ServerAddress> connected_server() const;
     // The client library's connection, for measurements that compare with the library's own reading.
     st_mysql* native_handle() const { return bd; }
 
@@ -56,8 +62,7 @@ public:
 
 private:
     struct Settings {
-        std::string host;
-        int port;
+        std::vector<ServerAddress> servers;
         std::string dbname;
         std::string username;
         std::string password;
@@ -65,7 +70,10 @@ private:
 
     // The open connection; one found closed since the last call is made again from the same settings.
     st_mysql& connection();
-    st_mysql* connect(const Settings& settings) const;
+    // Tries the servers in turn from the one at `first`, round the list; the one that answered becomes
+    // current_.
+    st_mysql* connect(const Settings& settings, std::size_t first);
+    st_mysql* connect_to(const Settings& settings, const ServerAddress& server) const;
     void reconnect();
     // The error of a call that ran, in the user's words when the connection was lost during it.
     [[noreturn]] void throw_call_error(struct st_mysql_stmt* stmt);
@@ -82,6 +90,7 @@ private:
 
     st_mysql* bd = nullptr;
     std::optional<Settings> opened_; // from the last bd_open, until bd_close
+    std::size_t current_ = 0;        // in opened_->servers
     bool in_transaction_ = false;
     bool tls_required_ = false;
     std::string tls_ca_;

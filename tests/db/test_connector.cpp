@@ -236,7 +236,8 @@ private slots:
                                 value + "'");
         };
         auto kill = [&] {
-            admin.run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
+            AdminConnection(AdminConnection::socket_serving(connector))
+                .run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
         };
 
         kill();
@@ -253,9 +254,9 @@ private slots:
     void call_cut_while_running_is_not_repeated() {
         AdminConnection admin;
         const auto id = mysql_thread_id(connector.native_handle());
-        std::thread killer([id] {
+        std::thread killer([id, node = AdminConnection::socket_serving(connector)] {
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            AdminConnection().run("KILL CONNECTION " + std::to_string(id));
+            AdminConnection(node).run("KILL CONNECTION " + std::to_string(id));
         });
         try {
             connector.exec("p_garde_lentement", {"coupé en route"});
@@ -280,7 +281,8 @@ private slots:
         try {
             TransactionScope scope(connector);
             connector.exec("p_garde", {"à moitié"});
-            admin.run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
+            AdminConnection(AdminConnection::socket_serving(connector))
+                .run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
             connector.exec("p_garde", {"jamais"});
             scope.commit();
             QFAIL("no error");
@@ -292,6 +294,9 @@ private slots:
     }
 
     void server_restart() {
+        // A cluster goes on without one of its nodes: test_cluster_failover covers that.
+        if (!qEnvironmentVariableIsEmpty("GESTINTERV_TEST_CLUSTER"))
+            QSKIP("one server stopped and started again: not the case of a cluster");
         auto server = [](const char* command) {
             QProcess process;
             process.start(QStringLiteral(GESTINTERV_SOURCE_DIR "/scripts/dbserver"), {command});

@@ -499,7 +499,8 @@ private slots:
         connector.bd_open(settings.host, settings.port, app_database, account, first, "mysql", "");
         for (const char* host : {"127.0.0.1", "localhost"})
             admin.run("ALTER USER '" + account + "'@'" + host + "' IDENTIFIED BY '" + second + "'");
-        admin.run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
+        AdminConnection(AdminConnection::socket_serving(connector))
+            .run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
         try {
             connector.load("sp_intervention_liste_num", {"1"});
             QFAIL("no error");
