@@ -9,8 +9,8 @@
 
 #include <QProcess>
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -39,13 +39,15 @@ template <class F> double milliseconds(F&& f) {
 
 int main() {
     set_regional(RegionalSettings::french());
-    const std::string interventions = qEnvironmentVariable("GESTINTERV_BENCH_INTERVENTIONS", "1000000").toStdString();
+    const std::string interventions =
+        qEnvironmentVariable("GESTINTERV_BENCH_INTERVENTIONS", "1000000").toStdString();
     QProcess generate;
     generate.setProcessChannelMode(QProcess::ForwardedChannels);
     generate.start(GESTINTERV_SOURCE_DIR "/scripts/gen-bigdata",
                    {"--socket", QString::fromStdString(AdminConnection::socket()), "--admin",
-                    qEnvironmentVariable("GESTINTERV_TEST_ADMIN"), "--database", QString::fromStdString(database),
-                    "--interventions", QString::fromStdString(interventions)});
+                    qEnvironmentVariable("GESTINTERV_TEST_ADMIN"), "--database",
+                    QString::fromStdString(database), "--interventions",
+                    QString::fromStdString(interventions)});
     if (!generate.waitForFinished(30 * 60 * 1000) || generate.exitCode() != 0) {
         std::fprintf(stderr, "gen-bigdata failed\n");
         return 1;
@@ -55,13 +57,15 @@ int main() {
     admin.run("USE " + database);
     auto pick = [&](const std::string& query) { return admin.scalar(query); };
     const std::string middle = std::to_string(std::stol(pick("SELECT COUNT(*) FROM intervention")) / 2);
-    const std::string num = pick("SELECT num_interv FROM intervention ORDER BY num_interv LIMIT 1 OFFSET " + middle);
+    const std::string num =
+        pick("SELECT num_interv FROM intervention ORDER BY num_interv LIMIT 1 OFFSET " + middle);
     const std::string contrat = pick("SELECT num_contrat FROM intervention WHERE num_interv = '" + num + "'");
     const std::string client = pick("SELECT num_cl FROM contrat WHERE num_contrat = '" + contrat + "'");
     const std::string conseiller = pick("SELECT num_cons FROM intervention WHERE num_interv = '" + num + "'");
-    const std::string nom_client = pick("SELECT SUBSTRING_INDEX(nom_cl, ' ', 1) FROM client WHERE num_cl = '" +
-                                        client + "'");
-    const std::string nom_conseiller = pick("SELECT nom_cons FROM conseiller WHERE num_cons = '" + conseiller + "'");
+    const std::string nom_client =
+        pick("SELECT SUBSTRING_INDEX(nom_cl, ' ', 1) FROM client WHERE num_cl = '" + client + "'");
+    const std::string nom_conseiller =
+        pick("SELECT nom_cons FROM conseiller WHERE num_cons = '" + conseiller + "'");
 
     modele.open();
     const std::vector<Search> searches{
@@ -81,7 +85,8 @@ int main() {
         int rows = 0;
         for (int r = 0; r < runs; ++r) {
             call.push_back(milliseconds([&] { modele.load(search.procedure, search.arguments, table); }));
-            whole.push_back(milliseconds([&] { rows = modele.load(search.procedure, search.arguments)->Count(); }));
+            whole.push_back(
+                milliseconds([&] { rows = modele.load(search.procedure, search.arguments)->Count(); }));
         }
         const double server = median(call);
         std::printf("  %-15s CALL %8.2f ms (target <= %3.0f ms) %s   with the rows read %8.2f ms, %6d rows\n",

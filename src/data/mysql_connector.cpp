@@ -195,6 +195,10 @@ MYSQL* TMySQL::connect_to(const Settings& settings, const ServerAddress& server)
         mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
         if (!tls_ca_.empty()) mysql_optionsv(handle, MYSQL_OPT_SSL_CA, tls_ca_.c_str());
     }
+    // Always TCP to the configured port: given "localhost", the client library would otherwise take the
+    // default socket of a system server, ignoring the port, and fail, or reach another server.
+    unsigned protocol = MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(handle, MYSQL_OPT_PROTOCOL, &protocol);
     if (!mysql_real_connect(handle, server.host.c_str(), settings.username.c_str(), settings.password.c_str(),
                             settings.dbname.c_str(), static_cast<unsigned>(server.port), nullptr,
                             CLIENT_MULTI_RESULTS)) {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTest>
 #include <chrono>
+#include <memory>
 #include <mysql.h>
 #include <thread>
 
@@ -208,6 +209,27 @@ private slots:
         QVERIFY(!other.connected());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, other.bd_open(settings.host, settings.port, database,
                                                               settings.user, "", "postgresql", ""));
+    }
+
+    // A name of this machine reaches the configured port over TCP, never the default socket of a system
+    // server (missing here; elsewhere, another server).
+    void local_names_reach_the_configured_port_data() {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("localhost") << "localhost";
+        QTest::newRow("127.0.0.1") << "127.0.0.1";
+    }
+    void local_names_reach_the_configured_port() {
+        QFETCH(QString, host);
+        TMySQL local;
+        local.bd_open(host.toStdString(), settings.port, database, settings.user,
+                      settings.password.value_or(""), settings.protocole, settings.librairie);
+        MYSQL* mysql = local.native_handle();
+        const std::string query = "SELECT @@port";
+        QVERIFY2(mysql_real_query(mysql, query.data(), query.size()) == 0, mysql_error(mysql));
+        std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(mysql),
+                                                                        mysql_free_result);
+        QVERIFY(result);
+        QCOMPARE(std::stoi(mysql_fetch_row(result.get())[0]), settings.port);
     }
 
     void transaction_rolled_back_leaves_no_trace() {

@@ -305,6 +305,22 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture WHERE num_interv = 'TM-1'"), std::string("2"));
     }
 
+    void refused_quantities_data() {
+        QTest::addColumn<QString>("quantity");
+        for (const char* quantity : {"1.234", "0", "-1", "1e3", "deux", "1,5,0"})
+            QTest::newRow(quantity) << quantity;
+    }
+    void refused_quantities() {
+        QFETCH(QString, quantity);
+        try {
+            modele.intervention_facture_insert("TM-1", "DEP01", quantity.toStdString());
+            QFAIL("the server accepted the quantity");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith("Quantité invalide"), e.what());
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture WHERE num_interv = 'TM-1'"), std::string("2"));
+    }
+
     void application_account_cannot_touch_base_tables() {
         QVERIFY_THROWS_EXCEPTION(DatabaseError, modele.read_table("intervention"));
         MYSQL* mysql = modele.native_handle();
@@ -343,6 +359,22 @@ private slots:
         first.join();
         second.join();
         QCOMPARE(wrong.load(), 0);
+    }
+
+    // Listings read a summary of each contract that the server keeps up to date itself: what is changed
+    // there by other means (an administrator, another program) shows in the next search.
+    void listings_follow_changes_made_on_the_server() {
+        admin().run("UPDATE client SET nom_cl = 'Hélène Testard-Morel' WHERE num_cl = 'TM-CL1'");
+        admin().run("UPDATE site SET ville = 'Neuville' WHERE num_site = 'TM-S1'");
+        admin().run("UPDATE contrat SET num_cl = 'TM-CL2' WHERE num_contrat = 'TM-CT3'");
+        auto found = modele.intervention_liste_num("TM-1");
+        auto row = found->Read();
+        QVERIFY(row);
+        QCOMPARE(row->ObtenirValeur("nom_cl"), std::string("Hélène Testard-Morel"));
+        QCOMPARE(row->ObtenirValeur("ville"), std::string("Neuville"));
+        QCOMPARE(fixture_rows(*modele.intervention_liste_cl("TM-CL2", "")), QStringList({"TM-4", "TM-2"}));
+        QCOMPARE(fixture_rows(*modele.intervention_liste_cl("", "testard-morel")),
+                 QStringList({"TM-1", "TM-3"}));
     }
 };
 

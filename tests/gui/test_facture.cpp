@@ -186,7 +186,8 @@ private slots:
         QTest::newRow("code, no quantity: one")
             << "code"
             << "MO01"
-            << "" << QStringList({"MO01", "Main-d'œuvre technicien", "58", "1", "h", "58,00"}) << "  207,90 €";
+            << "" << QStringList({"MO01", "Main-d'œuvre technicien", "58", "1", "h", "58,00"})
+            << "  207,90 €";
         QTest::newRow("label, decimal quantity")
             << "type"
             << "Main-d'œuvre apprenti"
