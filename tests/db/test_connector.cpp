@@ -220,16 +220,18 @@ private slots:
     }
     void local_names_reach_the_configured_port() {
         QFETCH(QString, host);
+        // The port of the test server, or of the test cluster's first node.
+        const int port = server_addresses(settings.host, settings.port).front().port;
         TMySQL local;
-        local.bd_open(host.toStdString(), settings.port, database, settings.user,
-                      settings.password.value_or(""), settings.protocole, settings.librairie);
+        local.bd_open(host.toStdString(), port, database, settings.user, settings.password.value_or(""),
+                      settings.protocole, settings.librairie);
         MYSQL* mysql = local.native_handle();
         const std::string query = "SELECT @@port";
         QVERIFY2(mysql_real_query(mysql, query.data(), query.size()) == 0, mysql_error(mysql));
         std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(mysql),
                                                                         mysql_free_result);
         QVERIFY(result);
-        QCOMPARE(std::stoi(mysql_fetch_row(result.get())[0]), settings.port);
+        QCOMPARE(std::stoi(mysql_fetch_row(result.get())[0]), port);
     }
 
     void transaction_rolled_back_leaves_no_trace() {
