@@ -4,8 +4,12 @@
 -- utf8mb4 (--default-character-set=utf8mb4) sur la base déjà sélectionnée,
 -- après schema.sql. Rechargeable à volonté.
 --
--- Le compte de l'application n'a que EXECUTE et CREATE TEMPORARY TABLES :
--- tout accès aux tables passe par ces routines (SQL SECURITY DEFINER).
+-- Le compte de l'application n'a que EXECUTE : tout accès aux tables passe
+-- par ces routines (SQL SECURITY DEFINER), qui s'exécutent avec les droits
+-- d'un compte propre, sans connexion possible, limité aux données de la base
+-- (scripts/db-load le crée et le met en définisseur de chaque routine).
+-- Chaque procédure appelable commence par priv_garde() : la session ne peut
+-- rien changer à ce qu'elle lit ou contrôle.
 --
 -- Convention d'appel :
 --  * une procédure qui renvoie des lignes remplit une table temporaire de
@@ -76,11 +80,11 @@ END $$
 -- « 31/02/2015 » ou une année sur deux chiffres, d'où le calcul à la main
 -- et la vérification de l'aller-retour.
 DROP FUNCTION IF EXISTS fn_date $$
-CREATE FUNCTION fn_date(p VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+CREATE FUNCTION fn_date(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   RETURNS DATE
   DETERMINISTIC NO SQL
 BEGIN
-  DECLARE v VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(p);
+  DECLARE v MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(p);
   DECLARE d DATE DEFAULT NULL;
   DECLARE j, m, a INT;
   DECLARE msg VARCHAR(128);
@@ -107,11 +111,11 @@ END $$
 -- Heure saisie hh:mm:ss ou hh:mm, de 00:00 à 23:59:59. Vide ou NULL : pas
 -- d'heure (NULL).
 DROP FUNCTION IF EXISTS fn_heure $$
-CREATE FUNCTION fn_heure(p VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+CREATE FUNCTION fn_heure(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   RETURNS TIME
   DETERMINISTIC NO SQL
 BEGIN
-  DECLARE v VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(p);
+  DECLARE v MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(p);
   DECLARE h, mi, s INT;
   DECLARE msg VARCHAR(128);
   IF v IS NULL OR v = '' THEN
@@ -128,6 +132,21 @@ BEGIN
   SET msg = CONCAT('Heure invalide : « ', LEFT(p, 30), ' » (attendu hh:mm ou hh:mm:ss, de 00:00 à 23:59:59).');
   SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   RETURN NULL;
+END $$
+
+-- Une table temporaire de session porte le nom d'une table de la base la
+-- masque, y compris dans ces procédures : une session qui renommerait une
+-- table de résultat en « prestation » fixerait elle-même les tarifs lus.
+-- Chaque procédure appelable commence donc par supprimer ces homonymes
+-- (DROP TEMPORARY ne touche jamais une table de la base) et par rétablir
+-- les contrôles que la session aurait pu couper.
+DROP PROCEDURE IF EXISTS priv_garde $$
+CREATE PROCEDURE priv_garde()
+  SQL SECURITY DEFINER
+BEGIN
+  DROP TEMPORARY TABLE IF EXISTS client, installateur, conseiller, site, contrat, prestation,
+    intervention, ligne_facture, contrat_resume, version_schema;
+  SET SESSION foreign_key_checks = 1, unique_checks = 1, check_constraint_checks = 1;
 END $$
 
 -- Tables de travail des listes, recréées à chaque appel.
@@ -180,9 +199,9 @@ CREATE PROCEDURE priv_intervention_valider(
     IN  v_num_interv  MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN  v_num_contrat MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN  v_num_cons    MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN  v_date_interv VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN  v_heure_arr   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN  v_heure_dep   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  v_date_interv MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  v_heure_arr   MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  v_heure_dep   MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN  v_objet       MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     OUT o_date        DATE,
     OUT o_heure_arr   TIME,
@@ -244,6 +263,7 @@ CREATE PROCEDURE sp_intervention_liste_tous(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   CALL priv_tmp_liste();
   INSERT INTO tmp_liste
     SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
@@ -263,6 +283,7 @@ CREATE PROCEDURE sp_intervention_liste_num(
   SQL SECURITY DEFINER
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
+  CALL priv_garde();
   CALL priv_tmp_liste();
   IF v_num IS NOT NULL THEN
     INSERT INTO tmp_liste
@@ -282,6 +303,7 @@ CREATE PROCEDURE sp_intervention_liste_contratsite(
   SQL SECURITY DEFINER
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_contrat);
+  CALL priv_garde();
   IF v_num IS NULL THEN
     CALL sp_intervention_liste_tous(p_resultat);
   ELSE
@@ -301,13 +323,14 @@ END $$
 -- limite pas de ce côté.
 DROP PROCEDURE IF EXISTS sp_intervention_liste_periode $$
 CREATE PROCEDURE sp_intervention_liste_periode(
-    IN  p_date_debut VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN  p_date_fin   VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_date_debut MEDIUMTEXT   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_date_fin   MEDIUMTEXT   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     OUT p_resultat   VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE v_debut DATE DEFAULT '1000-01-01';
   DECLARE v_fin   DATE DEFAULT '9999-12-31';
+  CALL priv_garde();
   IF fn_critere(p_date_debut) IS NOT NULL THEN
     SET v_debut = fn_date(p_date_debut);
   END IF;
@@ -338,6 +361,7 @@ CREATE PROCEDURE sp_intervention_liste_cl(
 BEGIN
   DECLARE v_num   VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_cl);
   DECLARE v_motif VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL;
+  CALL priv_garde();
   IF fn_critere(p_nom_cl) IS NOT NULL THEN
     SET v_motif = fn_motif(fn_critere(p_nom_cl));
   END IF;
@@ -380,6 +404,7 @@ CREATE PROCEDURE sp_intervention_liste_intervenant(
 BEGIN
   DECLARE v_num   VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_cons);
   DECLARE v_motif VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL;
+  CALL priv_garde();
   IF fn_critere(p_nom_cons) IS NOT NULL THEN
     SET v_motif = fn_motif(fn_critere(p_nom_cons));
   END IF;
@@ -419,11 +444,12 @@ END $$
 
 DROP PROCEDURE IF EXISTS sp_intervention_num $$
 CREATE PROCEDURE sp_intervention_num(
-    IN  p_num_interv VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_num_interv MEDIUMTEXT   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     OUT p_resultat   VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_intervention;
   CREATE TEMPORARY TABLE tmp_intervention (
     num_interv  VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
@@ -432,11 +458,14 @@ BEGIN
     heure_dep   TIME         NULL,
     objet       VARCHAR(255) NOT NULL,
     num_contrat VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
-    num_cons    VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL
+    num_cons    VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
+    -- La version lue : l'enregistrement la rend au serveur, qui refuse si
+    -- un autre poste a enregistré entre-temps.
+    version     INT UNSIGNED NOT NULL
   ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
   IF v_num IS NOT NULL THEN
     INSERT INTO tmp_intervention
-      SELECT num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, num_cons
+      SELECT num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, num_cons, version
         FROM intervention
        WHERE num_interv = v_num;
   END IF;
@@ -450,6 +479,7 @@ CREATE PROCEDURE sp_intervention_adsite(
     OUT p_resultat    VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   SET p_resultat = (
     SELECT CONCAT_WS(', ', NULLIF(s.adresse, ''), NULLIF(TRIM(CONCAT(s.cp, ' ', s.ville)), ''))
       FROM contrat c
@@ -464,6 +494,7 @@ CREATE PROCEDURE sp_intervention_cl(
     OUT p_resultat    VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   SET p_resultat = (
     SELECT CONCAT(cl.num_cl, ' - ', cl.nom_cl)
       FROM contrat c
@@ -478,6 +509,7 @@ CREATE PROCEDURE sp_intervention_installateur(
     OUT p_resultat    VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   SET p_resultat = (
     SELECT CONCAT(i.num_inst, ' - ', i.nom_inst)
       FROM contrat c
@@ -492,6 +524,7 @@ CREATE PROCEDURE sp_intervention_consinterv(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   SET p_resultat = (
     SELECT CONCAT(num_cons, ' - ', CONCAT_WS(' ', NULLIF(prenom_cons, ''), UPPER(nom_cons)))
       FROM conseiller
@@ -504,11 +537,12 @@ END $$
 
 DROP PROCEDURE IF EXISTS sp_intervention_facture $$
 CREATE PROCEDURE sp_intervention_facture(
-    IN  p_num_interv VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_num_interv MEDIUMTEXT   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     OUT p_resultat   VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_facture;
   CREATE TEMPORARY TABLE tmp_facture (
     `code`        VARCHAR(20)   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
@@ -535,6 +569,7 @@ CREATE PROCEDURE sp_prestation_tous(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
+  CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_prestation;
   CREATE TEMPORARY TABLE tmp_prestation (
     `code`  VARCHAR(20)   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
@@ -553,12 +588,13 @@ END $$
 -- « 0.00 » sans ligne, NULL pour une intervention inconnue.
 DROP PROCEDURE IF EXISTS sp_montant_intervention $$
 CREATE PROCEDURE sp_montant_intervention(
-    IN  p_num_interv VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  p_num_interv MEDIUMTEXT   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     OUT p_resultat   DECIMAL(20,2))
   SQL SECURITY DEFINER
 BEGIN
   -- Rendu en nombre : le client l'écrit avec les conventions de l'utilisateur.
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
+  CALL priv_garde();
   IF EXISTS (SELECT 1 FROM intervention WHERE num_interv = v_num) THEN
     SET p_resultat = (SELECT IFNULL(SUM(montant), 0) FROM ligne_facture WHERE num_interv = v_num);
   ELSE
@@ -568,16 +604,57 @@ END $$
 
 -- ---------------------------------------------------------------------------
 -- Écritures (arguments reçus tels que saisis)
+--
+-- Verrous : toute écriture sur une intervention commence par verrouiller sa
+-- ligne (SELECT … FOR UPDATE), avant de lire ou d'écrire quoi que ce soit
+-- d'autre. Deux postes qui enregistrent la même intervention prennent ainsi
+-- leurs verrous dans le même ordre : le second attend le premier au lieu de
+-- former avec lui un interblocage.
+--
+-- Versions : la modification et la suppression reçoivent la version lue à
+-- l'ouverture de la fiche ; sous le verrou, une autre version veut dire
+-- qu'un autre poste a enregistré entre-temps : rien n'est écrit.
 -- ---------------------------------------------------------------------------
 
+-- Verrouille l'intervention et contrôle la version attendue (NULL : pas de
+-- contrôle, pour les lignes de facture, écrites après la modification dans
+-- la même transaction). Les refus portent un numéro d'erreur propre, que le
+-- poste reconnaît : 45001 modifiée, 45002 supprimée depuis l'ouverture.
+DROP PROCEDURE IF EXISTS priv_intervention_verrou $$
+CREATE PROCEDURE priv_intervention_verrou(
+    IN n         VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_attendu MEDIUMTEXT  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+  SQL SECURITY DEFINER
+BEGIN
+  DECLARE v_actuelle INT UNSIGNED DEFAULT NULL;
+  DECLARE msg VARCHAR(200);
+  SELECT version INTO v_actuelle FROM intervention WHERE num_interv = n FOR UPDATE;
+  IF v_actuelle IS NULL THEN
+    IF v_attendu IS NULL THEN
+      SET msg = CONCAT('Intervention inconnue : « ', LEFT(IFNULL(n, ''), 30), ' ».');
+    ELSE
+      SET msg = CONCAT('L''intervention n°', n, ' a été supprimée par un autre poste depuis son ouverture.');
+    END IF;
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg, MYSQL_ERRNO = 45002;
+  END IF;
+  IF v_attendu IS NOT NULL AND NOT TRIM(v_attendu) REGEXP '^[0-9]{1,10}$' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Version de la fiche manquante ou invalide : rouvrez la fiche.';
+  END IF;
+  IF v_attendu IS NOT NULL AND CAST(TRIM(v_attendu) AS UNSIGNED) <> v_actuelle THEN
+    SET msg = CONCAT('L''intervention n°', n, ' a été modifiée par un autre poste depuis son ouverture.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg, MYSQL_ERRNO = 45001;
+  END IF;
+END $$
+
+-- Nouvelle intervention, en version 1.
 DROP PROCEDURE IF EXISTS sp_intervention_insert $$
 CREATE PROCEDURE sp_intervention_insert(
     IN v_num_interv  MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_num_contrat MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_num_cons    MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_date_interv VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_heure_arr   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_heure_dep   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_date_interv MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_heure_arr   MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_heure_dep   MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_objet       MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
   SQL SECURITY DEFINER
 BEGIN
@@ -590,24 +667,27 @@ BEGIN
   -- primaire tranche, avec le même message que le contrôle préalable.
   DECLARE EXIT HANDLER FOR 1062
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention existe déjà.';
+  CALL priv_garde();
 
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
   IF EXISTS (SELECT 1 FROM intervention WHERE num_interv = n) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention existe déjà.';
   END IF;
-  INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, num_cons)
-  VALUES (n, d, ha, hd, IFNULL(v_objet, ''), ct, cs);
+  INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, num_cons, version)
+  VALUES (n, d, ha, hd, IFNULL(v_objet, ''), ct, cs, 1);
 END $$
 
+-- v_version : la version lue à l'ouverture de la fiche (sp_intervention_num).
 DROP PROCEDURE IF EXISTS sp_intervention_update $$
 CREATE PROCEDURE sp_intervention_update(
     IN v_num_interv  MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_num_contrat MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_num_cons    MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_date_interv VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_heure_arr   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_heure_dep   VARCHAR(255)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_objet       MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    IN v_date_interv MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_heure_arr   MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_heure_dep   MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_objet       MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN v_version     MEDIUMTEXT    CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE n  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
@@ -615,12 +695,12 @@ BEGIN
   DECLARE cs MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_cons);
   DECLARE d DATE;
   DECLARE ha, hd TIME;
-  DECLARE msg VARCHAR(128);
+  CALL priv_garde();
 
-  IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = n) THEN
-    SET msg = CONCAT('Intervention inconnue : « ', LEFT(IFNULL(n, ''), 30), ' ».');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+  IF CHAR_LENGTH(n) > 20 OR n IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Intervention inconnue.';
   END IF;
+  CALL priv_intervention_verrou(n, IFNULL(v_version, ''));
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
   UPDATE intervention
      SET date_interv = d,
@@ -628,22 +708,25 @@ BEGIN
          heure_dep   = hd,
          objet       = IFNULL(v_objet, ''),
          num_contrat = ct,
-         num_cons    = cs
+         num_cons    = cs,
+         version     = version + 1
    WHERE num_interv = n;
 END $$
 
--- Supprime l'intervention avec ses lignes de facture.
+-- Supprime l'intervention avec ses lignes de facture, si elle est encore à
+-- la version lue (v_version).
 DROP PROCEDURE IF EXISTS sp_intervention_delete $$
 CREATE PROCEDURE sp_intervention_delete(
-    IN v_num_interv VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_num_interv MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE n VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
-  DECLARE msg VARCHAR(128);
-  IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = n) THEN
-    SET msg = CONCAT('Intervention inconnue : « ', LEFT(IFNULL(n, ''), 30), ' ».');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+  DECLARE n MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
+  CALL priv_garde();
+  IF CHAR_LENGTH(n) > 20 OR n IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Intervention inconnue.';
   END IF;
+  CALL priv_intervention_verrou(n, IFNULL(v_version, ''));
   DELETE FROM ligne_facture WHERE num_interv = n;
   DELETE FROM intervention WHERE num_interv = n;
 END $$
@@ -652,10 +735,17 @@ END $$
 -- erreur, si l'intervention n'a pas de ligne.
 DROP PROCEDURE IF EXISTS sp_intervention_facture_delete $$
 CREATE PROCEDURE sp_intervention_facture_delete(
-    IN v_num_interv VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_num_interv MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
-  DELETE FROM ligne_facture WHERE num_interv = TRIM(v_num_interv);
+  DECLARE n MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
+  DECLARE lue INT;
+  CALL priv_garde();
+  IF CHAR_LENGTH(n) <= 20 THEN
+    -- L'intervention d'abord, comme toute écriture (voir plus haut).
+    SELECT COUNT(*) INTO lue FROM intervention WHERE num_interv = n FOR UPDATE;
+    DELETE FROM ligne_facture WHERE num_interv = n;
+  END IF;
 END $$
 
 -- Ajoute une ligne de facture. Quantité : vide = 1, sinon nombre positif
@@ -663,23 +753,24 @@ END $$
 -- (tarif × quantité arrondi au centime), jamais reçu du poste.
 DROP PROCEDURE IF EXISTS sp_intervention_facture_insert $$
 CREATE PROCEDURE sp_intervention_facture_insert(
-    IN v_num_interv VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_code_prest VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_qte        VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_num_interv MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_code_prest MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_qte        MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE n     VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
-  DECLARE code  VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_code_prest);
-  DECLARE q_txt VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT IFNULL(TRIM(v_qte), '');
+  DECLARE n     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
+  DECLARE code  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_code_prest);
+  DECLARE q_txt MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT IFNULL(TRIM(v_qte), '');
   DECLARE q     DECIMAL(10,2);
   DECLARE t     DECIMAL(10,2);
   DECLARE total DECIMAL(24,4);
   DECLARE msg   VARCHAR(128);
+  CALL priv_garde();
 
-  IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = n) THEN
-    SET msg = CONCAT('Intervention inconnue : « ', LEFT(IFNULL(n, ''), 30), ' ».');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+  IF CHAR_LENGTH(n) > 20 OR n IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Intervention inconnue.';
   END IF;
+  CALL priv_intervention_verrou(n, NULL);
 
   IF IFNULL(code, '') = '' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le code de prestation est obligatoire.';

@@ -37,6 +37,9 @@ public:
     void btn_line_addClick();
     void btn_line_deleteClick();
 
+    // The intervention number of the selected line; empty when no data line is selected.
+    std::string selected_number() const;
+
     QSpinBox* se_liste;
     QLabel* lbl_se;
 
@@ -44,9 +47,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The intervention number of the selected line; empty when no data line is selected.
-    std::string selected_number() const;
-
     TInterventionForm* form_ = nullptr;
 };
 

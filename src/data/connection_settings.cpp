@@ -50,6 +50,17 @@ ServerAddress server_address(const std::string& entry, int default_port) {
     return {entry.substr(0, colon), port_number(entry.substr(colon + 1))};
 }
 
+int timeout_seconds(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        int seconds = std::stoi(text, &used);
+        if (used == text.size() && seconds > 0 && seconds <= 86400) return seconds;
+    } catch (const std::exception&) {
+    }
+    throw DatabaseError("Délai d'attente du serveur invalide : « " + text +
+                        " » (un nombre de secondes, de 1 à 86400).");
+}
+
 bool tls_setting(const std::string& text) {
     if (text == "required") return true;
     if (text == "off") return false;
@@ -75,6 +86,8 @@ void apply(ConnectionSettings& settings, const std::string& key, const std::stri
         settings.tls = tls_setting(value);
     else if (key == "tls_ca")
         settings.tls_ca = value;
+    else if (key == "timeout")
+        settings.timeout = timeout_seconds(value);
 }
 
 } // namespace
@@ -117,7 +130,8 @@ ConnectionSettings ConnectionSettings::load(const std::string& path) {
                              {"GESTINTERV_DB_USER", "user"},
                              {"GESTINTERV_DB_PASSWORD", "password"},
                              {"GESTINTERV_DB_TLS", "tls"},
-                             {"GESTINTERV_DB_TLS_CA", "tls_ca"}})
+                             {"GESTINTERV_DB_TLS_CA", "tls_ca"},
+                             {"GESTINTERV_DB_TIMEOUT", "timeout"}})
         if (const char* value = env(name)) apply(settings, key, value);
     return settings;
 }

@@ -33,13 +33,17 @@ struct ConnectionSettings {
     std::optional<bool> tls;
     // The certificate authority that signed the server's certificate (PEM file); empty: the system's.
     std::string tls_ca;
+    // Seconds the window waits for the server to answer (and to take what it sends) before giving up with a
+    // message: longer than the heaviest legitimate call, a full list on a large database.
+    int timeout = 60;
 
     bool tls_required() const;
 
     // GESTINTERV_CONFIG, else $XDG_CONFIG_HOME/gestinterv/connexion.conf, else ~/.config/...
     static std::string config_path();
-    // Reads `path` (key=value lines: host, port, database, user, password, protocol, library, tls, tls_ca),
-    // then the environment: GESTINTERV_DB_HOST, _PORT, _NAME, _USER, _PASSWORD, _TLS, _TLS_CA.
+    // Reads `path` (key=value lines: host, port, database, user, password, protocol, library, tls, tls_ca,
+    // timeout), then the environment: GESTINTERV_DB_HOST, _PORT, _NAME, _USER, _PASSWORD, _TLS, _TLS_CA,
+    // _TIMEOUT.
     static ConnectionSettings load(const std::string& path);
     static ConnectionSettings load() { return load(config_path()); }
 

@@ -13,6 +13,13 @@ private:
     unsigned code_;
 };
 
+// The connection was lost while the server was committing a transaction: the server may have made it or not.
+// Whoever saved finds out which from the stored data, once connected again.
+class CommitOutcomeUnknown : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // A position outside a row or a parameter list.
 class ListIndexError : public std::out_of_range {
 public:

@@ -11,6 +11,7 @@ void Tmodele::open() {
         throw DatabaseError("Aucun mot de passe de base de données n'est configuré (fichier " +
                             ConnectionSettings::config_path() + " ou variable GESTINTERV_DB_PASSWORD).");
     set_tls(settings.tls_required(), settings.tls_ca);
+    set_timeout(settings.timeout);
     bd_open(settings.host, settings.port, settings.database, settings.user, *settings.password,
             settings.protocole, settings.librairie);
 }
@@ -78,8 +79,8 @@ Tmodele::TListe Tmodele::intervention_prestation_tous() {
     return load("sp_prestation_tous", {});
 }
 
-void Tmodele::intervention_delete(const std::string& num_interv) {
-    exec("sp_intervention_delete", {num_interv});
+void Tmodele::intervention_delete(const std::string& num_interv, const std::string& version) {
+    exec("sp_intervention_delete", {num_interv, version});
 }
 
 void Tmodele::intervention_insert(const std::string& v_num_interv, const std::string& v_num_contrat,
@@ -93,9 +94,9 @@ void Tmodele::intervention_insert(const std::string& v_num_interv, const std::st
 void Tmodele::intervention_update(const std::string& v_num_interv, const std::string& v_num_contrat,
                                   const std::string& v_num_cons, const std::string& v_date_interv,
                                   const std::string& v_heure_arr, const std::string& v_heure_dep,
-                                  const std::string& v_objet) {
-    exec("sp_intervention_update",
-         {v_num_interv, v_num_contrat, v_num_cons, v_date_interv, v_heure_arr, v_heure_dep, v_objet});
+                                  const std::string& v_objet, const std::string& v_version) {
+    exec("sp_intervention_update", {v_num_interv, v_num_contrat, v_num_cons, v_date_interv, v_heure_arr,
+                                    v_heure_dep, v_objet, v_version});
 }
 
 void Tmodele::intervention_facture_delete(const std::string& num_interv) {

@@ -32,7 +32,10 @@ public:
     std::string intervention_consinterv(const std::string& num);
     TListe intervention_facture(const std::string& num);
     TListe intervention_prestation_tous();
-    void intervention_delete(const std::string& num_interv);
+    // `version`: the one read when the intervention was opened (column "version" of intervention_num); the
+    // server refuses when another workstation has saved it since (error intervention_changed_elsewhere or
+    // intervention_deleted_elsewhere) and writes nothing.
+    void intervention_delete(const std::string& num_interv, const std::string& version);
     void intervention_insert(const std::string& v_num_interv, const std::string& v_num_contrat,
                              const std::string& v_num_cons, const std::string& v_date_interv,
                              const std::string& v_heure_arr, const std::string& v_heure_dep,
@@ -40,7 +43,7 @@ public:
     void intervention_update(const std::string& v_num_interv, const std::string& v_num_contrat,
                              const std::string& v_num_cons, const std::string& v_date_interv,
                              const std::string& v_heure_arr, const std::string& v_heure_dep,
-                             const std::string& v_objet);
+                             const std::string& v_objet, const std::string& v_version);
     void intervention_facture_delete(const std::string& num_interv);
     // A line carries its quantity; an empty quantity means one.
     void intervention_facture_insert(const std::string& num_interv, const std::string& code_prest,

@@ -1,6 +1,6 @@
 #include "mysql_connector.h"
 
-#include "errors.h"
+#include "error_messages.h"
 #include "server_table.h"
 
 #include <algorithm>
@@ -30,30 +30,21 @@ void close_statement(MYSQL_STMT* stmt) {
 }
 using Statement = std::unique_ptr<MYSQL_STMT, void (*)(MYSQL_STMT*)>;
 
-// The connection is unusable: gone, cut, its server shutting down, or (a node of a cluster) no longer part
-// of the cluster's primary component, where it refuses all work until it is back.
-bool connection_lost(unsigned code) {
-    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED ||
-           code == ER_SERVER_SHUTDOWN || code == ER_CONNECTION_KILLED || code == ER_UNKNOWN_COM_ERROR;
-}
-
+// Before COMMIT is sent, a transaction whose connection is lost is undone by the server: this is certain.
 const char* const transaction_lost = "La connexion au serveur de base de données a été perdue pendant "
                                      "l'enregistrement : rien n'a été enregistré. Recommencez.";
 
-// The server undid the call (and, for a deadlock, the whole transaction) because another workstation held
-// the same rows.
-bool lock_conflict(unsigned code) {
-    return code == ER_LOCK_DEADLOCK || code == ER_LOCK_WAIT_TIMEOUT;
-}
-const char* const lock_conflict_message = "Un autre poste modifiait les mêmes données au même moment : "
-                                          "l'opération n'a pas été faite. Recommencez.";
+const char* const commit_lost =
+    "La connexion au serveur de base de données a été perdue pendant la validation "
+    "de l'enregistrement : il n'est pas possible de savoir s'il a été fait. Rouvrez "
+    "la fiche pour le vérifier.";
 
 struct ResultFreer {
     void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
 };
 
 [[noreturn]] void throw_error(MYSQL_STMT* stmt) {
-    throw DatabaseError(mysql_stmt_error(stmt), mysql_stmt_errno(stmt));
+    throw database_error(mysql_stmt_errno(stmt), mysql_stmt_error(stmt));
 }
 
 bool is_mysql_protocol(std::string protocol) {
@@ -160,8 +151,7 @@ MYSQL& TMySQL::connection() {
 
 MYSQL* TMySQL::connect(const Settings& settings, std::size_t first) {
     const std::size_t count = settings.servers.size();
-    std::string refusals;
-    unsigned code = 0;
+    std::vector<std::pair<std::string, DatabaseError>> refusals;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = (first + i) % count;
         try {
@@ -169,14 +159,23 @@ MYSQL* TMySQL::connect(const Settings& settings, std::size_t first) {
             current_ = at;
             return handle;
         } catch (const DatabaseError& error) {
-            // One server: its own message, as the client library gave it.
+            // One server: its own message.
             if (count == 1) throw;
-            refusals +=
-                (refusals.empty() ? "" : " ; ") + server_name(settings.servers[at]) + " : " + error.what();
-            code = error.code();
+            refusals.emplace_back(server_name(settings.servers[at]), error);
         }
     }
-    throw DatabaseError("Aucun des serveurs ne répond (" + refusals + ")", code);
+    // Every node refused: the same reason once, else each node's own.
+    const std::string reason = refusals.front().second.what();
+    std::string names, each;
+    bool same = true;
+    for (const auto& [name, error] : refusals) {
+        same = same && reason == error.what();
+        names += (names.empty() ? "" : ", ") + name;
+        each += (each.empty() ? "" : " ; ") + name + " : " + error.what();
+    }
+    throw DatabaseError(same ? reason + " (serveurs essayés : " + names + ")"
+                             : "Aucun des serveurs de base de données ne répond (" + each + ").",
+                        refusals.back().second.code());
 }
 
 MYSQL* TMySQL::connect_to(const Settings& settings, const ServerAddress& server) const {
@@ -184,6 +183,11 @@ MYSQL* TMySQL::connect_to(const Settings& settings, const ServerAddress& server)
     if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
     unsigned timeout = 10;
     mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    // Without them, a server that stops answering in the middle of a call (network cut, server frozen) keeps
+    // the window waiting for ever.
+    unsigned answer_timeout = static_cast<unsigned>(timeout_);
+    mysql_optionsv(handle, MYSQL_OPT_READ_TIMEOUT, &answer_timeout);
+    mysql_optionsv(handle, MYSQL_OPT_WRITE_TIMEOUT, &answer_timeout);
     mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     // Under REPEATABLE READ, replacing an invoice's lines locks the gap after them in the lines' index, where
     // other workstations' new lines go: saves made at the same moment deadlock, and a search (INSERT ...
@@ -202,14 +206,17 @@ MYSQL* TMySQL::connect_to(const Settings& settings, const ServerAddress& server)
     if (!mysql_real_connect(handle, server.host.c_str(), settings.username.c_str(), settings.password.c_str(),
                             settings.dbname.c_str(), static_cast<unsigned>(server.port), nullptr,
                             CLIENT_MULTI_RESULTS)) {
-        DatabaseError error(mysql_error(handle), mysql_errno(handle));
+        unsigned code = mysql_errno(handle);
+        // Lost while greeting the server: the server does not answer.
+        if (connection_lost(code)) code = CR_CONN_HOST_ERROR;
+        DatabaseError error = database_error(code, mysql_error(handle));
         mysql_close(handle);
         throw error;
     }
     if (auto refusal = unusable_cluster_node(handle)) {
         const unsigned code = mysql_errno(handle);
         mysql_close(handle);
-        throw DatabaseError(*refusal, code);
+        throw DatabaseError("Le serveur de base de données ne peut pas servir (" + *refusal + ").", code);
     }
     return handle;
 }
@@ -217,14 +224,8 @@ MYSQL* TMySQL::connect_to(const Settings& settings, const ServerAddress& server)
 void TMySQL::reconnect() {
     if (bd) mysql_close(bd);
     bd = nullptr;
-    try {
-        // The server just lost is tried last: with a cluster, another node serves at once.
-        bd = connect(*opened_, current_ + 1);
-    } catch (const DatabaseError& error) {
-        throw DatabaseError(std::string("Le serveur de base de données ne répond pas (") + error.what() +
-                                "). Réessayez dans un instant.",
-                            error.code());
-    }
+    // The server just lost is tried last: with a cluster, another node serves at once.
+    bd = connect(*opened_, current_ + 1);
 }
 
 Statement TMySQL::prepare(const std::string& statement) {
@@ -232,15 +233,15 @@ Statement TMySQL::prepare(const std::string& statement) {
         MYSQL& mysql = connection();
         Statement stmt(mysql_stmt_init(&mysql), close_statement);
         if (!stmt) throw_error(mysql);
+        const auto started = std::chrono::steady_clock::now();
         if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) == 0) return stmt;
         const unsigned code = mysql_stmt_errno(stmt.get());
         if (!first_try || !connection_lost(code)) throw_error(stmt.get());
-        if (in_transaction_) {
-            in_transaction_ = false;
-            mysql_close(bd);
-            bd = nullptr;
-            throw DatabaseError(transaction_lost, code);
-        }
+        // Lost at once: a connection closed since the last call (server restarted, idle connection ended),
+        // made again. Lost after the whole wait: the server does not answer, and waiting again would only
+        // double the user's wait.
+        if (in_transaction_ || std::chrono::steady_clock::now() - started >= std::chrono::seconds(timeout_))
+            throw lost_during_call(code, started);
         reconnect();
     }
 }
@@ -253,8 +254,14 @@ std::unique_ptr<TLoadDataSet> TMySQL::flux_loaddataset(TDataSet& dataset) {
 
 std::unique_ptr<TLoadDataSet> TMySQL::exec_sp() {
     Busy busy(*this);
-    ServerTable table(connection(), table_name_);
-    return flux_loaddataset(table);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        ServerTable table(connection(), table_name_);
+        return flux_loaddataset(table);
+    } catch (const DatabaseError& error) {
+        if (!connection_lost(error.code())) throw;
+        throw lost_during_call(error.code(), started);
+    }
 }
 
 std::unique_ptr<TLoadDataSet> TMySQL::read_table(const std::string& table_name) {
@@ -287,21 +294,31 @@ void TMySQL::bd_close() {
     in_transaction_ = false;
 }
 
-void TMySQL::throw_call_error(MYSQL_STMT* stmt) {
-    const unsigned code = mysql_stmt_errno(stmt);
-    if (lock_conflict(code)) throw DatabaseError(lock_conflict_message, code);
-    if (!connection_lost(code)) throw_error(stmt);
-    // The server may have run the call: it is not repeated. The next call makes the connection again, on
-    // another node of a cluster when there is one: this one may still be open but refusing work.
+void TMySQL::drop_connection() {
+    if (bd) mysql_close(bd);
+    bd = nullptr;
+}
+
+DatabaseError TMySQL::lost_during_call(unsigned code, std::chrono::steady_clock::time_point started) {
+    // A connection that stopped answering is not used again, even if the server comes back: its answer
+    // would arrive in the middle of the next call. The next call makes a new one.
+    drop_connection();
     const bool saving = in_transaction_;
     in_transaction_ = false;
-    DatabaseError error(saving ? std::string(transaction_lost)
-                               : std::string("La connexion au serveur de base de données a été perdue (") +
-                                     mysql_stmt_error(stmt) + "). Recommencez.",
-                        code);
-    mysql_close(bd);
-    bd = nullptr;
-    throw error;
+    if (saving) return DatabaseError(transaction_lost, code);
+    if (std::chrono::steady_clock::now() - started >= std::chrono::seconds(timeout_))
+        return DatabaseError("Le serveur de base de données n'a pas répondu dans le délai de " +
+                                 std::to_string(timeout_) +
+                                 " secondes : l'opération est abandonnée. Réessayez dans un instant.",
+                             code);
+    return database_error(code, {});
+}
+
+void TMySQL::throw_call_error(MYSQL_STMT* stmt, std::chrono::steady_clock::time_point started) {
+    const unsigned code = mysql_stmt_errno(stmt);
+    // The server may have run the call: it is not repeated. The next call makes the connection again.
+    if (connection_lost(code)) throw lost_during_call(code, started);
+    throw_error(stmt);
 }
 
 std::string TMySQL::call(const std::string& nom, const std::vector<std::string>& args, bool read_out) {
@@ -314,6 +331,7 @@ std::string TMySQL::call(const std::string& nom, const std::vector<std::string>&
 
     Statement stmt = prepare(statement);
     MYSQL& mysql = *bd;
+    const auto started = std::chrono::steady_clock::now();
     std::vector<MYSQL_BIND> binds(placeholders);
     for (std::size_t i = 0; i < args.size(); ++i) {
         binds[i].buffer_type = MYSQL_TYPE_STRING;
@@ -322,7 +340,7 @@ std::string TMySQL::call(const std::string& nom, const std::vector<std::string>&
     }
     if (read_out) binds.back().buffer_type = MYSQL_TYPE_NULL;
     if (placeholders > 0 && mysql_stmt_bind_param(stmt.get(), binds.data()) != 0) throw_error(stmt.get());
-    if (mysql_stmt_execute(stmt.get()) != 0) throw_call_error(stmt.get());
+    if (mysql_stmt_execute(stmt.get()) != 0) throw_call_error(stmt.get(), started);
 
     std::string out;
     bool out_seen = false;
@@ -334,7 +352,7 @@ std::string TMySQL::call(const std::string& nom, const std::vector<std::string>&
         }
         mysql_stmt_free_result(stmt.get());
     }
-    if (mysql_stmt_errno(stmt.get()) != 0) throw_call_error(stmt.get());
+    if (mysql_stmt_errno(stmt.get()) != 0) throw_call_error(stmt.get(), started);
     if (read_out && !out_seen)
         throw DatabaseError("La procédure « " + nom + " » n'a pas rendu de paramètre OUT.");
     return out;
@@ -371,8 +389,14 @@ void TMySQL::begin_transaction() {
 void TMySQL::commit() {
     in_transaction_ = false;
     if (!bd) throw DatabaseError(transaction_lost);
+    Busy busy(*this);
     if (mysql_commit(bd) != 0) {
-        if (connection_lost(mysql_errno(bd))) throw DatabaseError(transaction_lost, mysql_errno(bd));
+        const unsigned code = mysql_errno(bd);
+        if (connection_lost(code)) {
+            // COMMIT was sent: the server may have made it before the connection went.
+            drop_connection();
+            throw CommitOutcomeUnknown(commit_lost, code);
+        }
         throw_error(*bd);
     }
     if (mysql_autocommit(bd, 1) != 0) throw_error(*bd);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "connection_settings.h"
+#include "errors.h"
 #include "load_dataset.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,10 +54,15 @@ public:
         tls_ca_ = ca;
     }
 
+    // Seconds to wait for the server's answer before giving up (see ConnectionSettings::timeout). Applies
+    // from the next connection.
+    void set_timeout(int seconds) { timeout_ = seconds; }
+
     // Told true when a call to the server starts and false when it ends (the window shows a wait cursor).
     void set_busy_indicator(std::function<void(bool)> indicator) { busy_indicator_ = std::move(indicator); }
 
-    // All or nothing: the client library's own transaction calls.
+    // All or nothing: the client library's own transaction calls. A connection lost during COMMIT raises
+    // CommitOutcomeUnknown.
     void begin_transaction();
     void commit();
     void rollback();
@@ -75,8 +82,11 @@ private:
     st_mysql* connect(const Settings& settings, std::size_t first);
     st_mysql* connect_to(const Settings& settings, const ServerAddress& server) const;
     void reconnect();
+    void drop_connection();
     // The error of a call that ran, in the user's words when the connection was lost during it.
-    [[noreturn]] void throw_call_error(struct st_mysql_stmt* stmt);
+    [[noreturn]] void throw_call_error(struct st_mysql_stmt* stmt,
+                                       std::chrono::steady_clock::time_point started);
+    DatabaseError lost_during_call(unsigned code, std::chrono::steady_clock::time_point started);
     // A statement ready to run. Preparing runs nothing on the server, so a connection found lost there is
     // made again once and the preparation repeated; outside a transaction only, since a transaction dies
     // with its connection.
@@ -93,6 +103,7 @@ private:
     std::size_t current_ = 0;        // in opened_->servers
     bool in_transaction_ = false;
     bool tls_required_ = false;
+    int timeout_ = 60;
     std::string tls_ca_;
     std::string table_name_;
     std::function<void(bool)> busy_indicator_;

@@ -1,6 +1,6 @@
 #include "server_table.h"
 
-#include "errors.h"
+#include "error_messages.h"
 
 std::string quote_identifier(const std::string& name) {
     std::string quoted = "`";
@@ -12,7 +12,7 @@ std::string quote_identifier(const std::string& name) {
 }
 
 void throw_error(MYSQL& connection) {
-    throw DatabaseError(mysql_error(&connection), mysql_errno(&connection));
+    throw database_error(mysql_errno(&connection), mysql_error(&connection));
 }
 
 std::string_view value_text(const ValueFormatter& formatter, enum_field_types type, std::string_view raw,

@@ -2,8 +2,8 @@
 
 #include "controls.h"
 #include "docking.h"
+#include "error_messages.h"
 #include "error_report.h"
-#include "errors.h"
 #include "facture_ajout.h"
 #include "facture_list.h"
 #include "feuille_style.h"
@@ -281,11 +281,22 @@ void Tf_detail_interventions::show_client_labels() {
     lbl_installateur->show();
 }
 
+void Tf_detail_interventions::refresh_list_line(const std::string& num, bool exists) {
+    if (f_list_interventions->selected_number() != num) return;
+    if (exists)
+        f_list_interventions->line_edit(*modele.intervention_liste_num(num));
+    else
+        f_list_interventions->line_delete();
+}
+
 void Tf_detail_interventions::affi_page() {
     auto record = modele.intervention_num(id_);
+    // What the clerk sees in the list follows what another workstation may have changed meanwhile.
+    refresh_list_line(id_, !record->EndOf());
     if (!record->Read())
         throw DatabaseError("L'intervention n°" + id_ +
                             " n'existe plus : elle a sans doute été supprimée par un autre utilisateur.");
+    version_ = record->Get("version");
     auto text = [&](const char* field) { return QString::fromStdString(record->Get(field)); };
     edt_numident->setText(text("num_interv"));
     edt_dt->setDate(QDate::fromString(text("date_interv"), date_format()));
@@ -403,15 +414,15 @@ std::string Tf_detail_interventions::type_text() const {
 }
 
 void Tf_detail_interventions::save() {
-    const std::string num = edt_numident->text().toStdString();
-    {
+    const std::string num = id_.empty() ? edt_numident->text().toStdString() : id_;
+    try {
         TransactionScope transaction(modele);
         if (id_.empty()) {
             auto v = values(num);
             modele.intervention_insert(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
         } else {
             auto v = values(id_);
-            modele.intervention_update(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+            modele.intervention_update(v[0], v[1], v[2], v[3], v[4], v[5], v[6], version_);
             modele.intervention_facture_delete(num);
         }
         // Every line of the invoice, whichever page the list shows.
@@ -420,12 +431,117 @@ void Tf_detail_interventions::save() {
         while (auto line = lines.Read())
             modele.intervention_facture_insert(num, line->ObtenirValeur("code"), line->ObtenirValeur("qté"));
         transaction.commit();
+    } catch (const CommitOutcomeUnknown&) {
+        if (!settle_lost_commit(num, id_.empty())) return;
+    } catch (const DatabaseError& error) {
+        if (error.code() != intervention_changed_elsewhere && error.code() != intervention_deleted_elsewhere)
+            throw;
+        refused_by_version(error);
+        return;
     }
     if (id_.empty())
         f_list_interventions->line_add(*modele.intervention_liste_num(num));
     else
         f_list_interventions->line_edit(*modele.intervention_liste_num(id_));
     hide();
+}
+
+void Tf_detail_interventions::refused_by_version(const DatabaseError& refusal) {
+    const QString reason = QString::fromUtf8(refusal.what());
+    if (refusal.code() == intervention_deleted_elsewhere) {
+        refresh_list_line(id_, false);
+        messages().MessageDlg("Intervention supprimée par un autre poste",
+                              reason +
+                                  "\rVotre enregistrement n'a pas été fait. La fiche reste affichée pour que "
+                                  "vous puissiez recopier vos saisies.",
+                              QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    const auto choice = messages().MessageDlg(
+        "Intervention modifiée par un autre poste",
+        reason +
+            "\rVotre enregistrement n'a pas été fait.\r\rOui : recharger la fiche telle qu'elle est "
+            "maintenant enregistrée (vos modifications seront perdues).\rNon : continuer la saisie, pour "
+            "noter vos modifications avant de recharger la fiche.",
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (choice != QMessageBox::Yes) return;
+    const auto confirmed = messages().MessageDlg(
+        "Demande de confirmation",
+        "Recharger l'intervention n°" + QString::fromStdString(id_) + " et perdre vos modifications ?",
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (confirmed == QMessageBox::Yes) edit(id_);
+}
+
+bool Tf_detail_interventions::stored_as_entered(TLoadDataSet& record, const std::string& num) {
+    auto text = [&](const char* field) { return QString::fromStdString(record.Get(field)); };
+    auto hour = [&](const char* field) { return QTime::fromString(text(field), time_format()); };
+    if (text("num_interv").toStdString() != num || text("num_contrat") != edt_numcontratsite->text() ||
+        text("num_cons") != edt_numconseiller->text() || record.Get("objet") != type_text() ||
+        QDate::fromString(text("date_interv"), date_format()) != edt_dt->date() ||
+        hour("heure_arr") != QTime::fromString(edt_hdeb->time().toString(time_format()), time_format()) ||
+        hour("heure_dep") != QTime::fromString(edt_hfin->time().toString(time_format()), time_format()))
+        return false;
+    auto stored = modele.intervention_facture(num);
+    auto& entered = *f_facture_list->flux();
+    if (stored->Count() != entered.Count()) return false;
+    stored->Top();
+    entered.Top();
+    while (auto line = entered.Read()) {
+        auto saved = stored->Read();
+        if (saved->ObtenirValeur("code") != line->ObtenirValeur("code")) return false;
+        // An empty quantity is saved as one.
+        const std::string qte = line->ObtenirValeur("qté");
+        if (Conversion(saved->ObtenirValeur("qté")) != (qte.empty() ? 1.0 : Conversion(qte))) return false;
+    }
+    return true;
+}
+
+bool Tf_detail_interventions::settle_lost_commit(const std::string& num, bool inserting) {
+    const QString lost = "La connexion au serveur de base de données a été perdue pendant la validation de "
+                         "l'intervention n°" +
+                         QString::fromStdString(num);
+    enum class Outcome { saved, not_saved, changed_since, unreachable } outcome;
+    try {
+        // The first call makes the connection again. A save that was made moved the version one step on
+        // from the one read (to 1 for a new intervention), with exactly this form's content; any other save
+        // needed that same version, so only one of them can have been made.
+        auto record = modele.intervention_num(num);
+        if (!record->Read()) {
+            outcome = Outcome::not_saved;
+        } else {
+            const unsigned long stored = std::stoul("0" + record->Get("version"));
+            const unsigned long read = inserting ? 0 : std::stoul("0" + version_);
+            if (!inserting && stored == read)
+                outcome = Outcome::not_saved;
+            else if (stored == read + 1)
+                outcome = stored_as_entered(*record, num) ? Outcome::saved : Outcome::not_saved;
+            else
+                outcome = Outcome::changed_since;
+        }
+    } catch (const DatabaseError&) {
+        outcome = Outcome::unreachable;
+    }
+    switch (outcome) {
+    case Outcome::saved:
+        messages().ShowMessage(lost + ", mais l'enregistrement a bien été fait.");
+        return true;
+    case Outcome::not_saved:
+        messages().ShowMessage(lost + " : l'enregistrement n'a pas été fait. Vos saisies sont toujours là : "
+                                      "validez à nouveau.");
+        return false;
+    case Outcome::changed_since:
+        messages().ShowMessage(lost +
+                               ", et un autre poste l'a enregistrée depuis : il n'est pas possible de "
+                               "savoir si votre enregistrement a été fait. Rouvrez l'intervention pour "
+                               "voir ce qui est enregistré.");
+        return false;
+    case Outcome::unreachable:
+        break;
+    }
+    messages().ShowMessage(lost + ", et le serveur ne répond toujours pas : il n'est pas encore possible de "
+                                  "savoir si l'enregistrement a été fait. Quand le serveur répondra, rouvrez "
+                                  "l'intervention pour le vérifier.");
+    return false;
 }
 
 void Tf_detail_interventions::warn_after_save() {
@@ -458,16 +574,44 @@ void Tf_detail_interventions::btn_retourClick() {
 }
 
 void Tf_detail_interventions::Delete(const std::string& num_interv) {
+    // The line is shown as it is now stored before the clerk confirms, and the deletion is refused if another
+    // workstation saves the intervention meanwhile.
+    auto record = modele.intervention_num(num_interv);
+    refresh_list_line(num_interv, !record->EndOf());
+    if (!record->Read())
+        throw DatabaseError("L'intervention n°" + num_interv +
+                            " n'existe plus : elle a sans doute été supprimée par un autre utilisateur.");
+    const std::string version = record->Get("version");
     auto answer = messages().MessageDlg(
         "Demande de confirmation",
         "Confirmez-vous la suppression de l'intervention n°" + QString::fromStdString(num_interv),
         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
-    {
+    try {
         TransactionScope transaction(modele);
         modele.intervention_facture_delete(num_interv);
-        modele.intervention_delete(num_interv);
+        modele.intervention_delete(num_interv, version);
         transaction.commit();
+    } catch (const CommitOutcomeUnknown&) {
+        // Gone from the server: the deletion was made; still there: it was not, and nothing was changed.
+        if (modele.intervention_num(num_interv)->EndOf()) {
+            f_list_interventions->line_delete();
+            return;
+        }
+        throw DatabaseError(
+            "La connexion au serveur de base de données a été perdue pendant la suppression de "
+            "l'intervention n°" +
+            num_interv + " : elle n'a pas été faite.");
+    } catch (const DatabaseError& error) {
+        if (error.code() != intervention_changed_elsewhere && error.code() != intervention_deleted_elsewhere)
+            throw;
+        refresh_list_line(num_interv, error.code() == intervention_changed_elsewhere);
+        messages().MessageDlg(error.code() == intervention_changed_elsewhere
+                                  ? "Intervention modifiée par un autre poste"
+                                  : "Intervention supprimée par un autre poste",
+                              QString::fromUtf8(error.what()) + "\rLa suppression n'a pas été faite.",
+                              QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+        return;
     }
     f_list_interventions->line_delete();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "errors.h"
 #include "list_interventions.h"
 
 #include <QWidget>
@@ -99,11 +100,24 @@ private:
     bool check_entry();
     // Writes the intervention and its invoice lines in one transaction, then patches the intervention list.
     void save();
+    // After a refusal because another workstation changed or deleted the intervention since it was opened:
+    // says so and offers to reload it (after a confirmation) or to go on editing.
+    void refused_by_version(const DatabaseError& refusal);
+    // After a connection lost during COMMIT: finds out from the stored intervention whether this save was
+    // made, and says so. True when it was.
+    bool settle_lost_commit(const std::string& num, bool inserting);
+    // Whether the stored intervention and its invoice lines are what this form holds.
+    bool stored_as_entered(TLoadDataSet& record, const std::string& num);
+    // The intervention list's selected line, when it is intervention num, made again from the server (removed
+    // when the intervention is gone).
+    void refresh_list_line(const std::string& num, bool exists);
     void warn_after_save();
     std::vector<std::string> values(const std::string& num_interv) const;
     std::string type_text() const;
 
     std::string id_;
+    // The intervention's version when the form read it; a save or a deletion hands it back to the server.
+    std::string version_;
     QString oldvaleur_;
 };
 

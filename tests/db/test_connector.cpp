@@ -4,9 +4,12 @@
 #include "mysql_connector.h"
 #include "regional_settings.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <mysql.h>
 #include <thread>
@@ -24,6 +27,10 @@ CREATE PROCEDURE p_garde(IN a TEXT) INSERT INTO recu (valeur) VALUES (a);
 CREATE PROCEDURE p_garde_lentement(IN a TEXT) BEGIN
   INSERT INTO recu (valeur) VALUES (a);
   DO SLEEP(3);
+END;
+CREATE PROCEDURE p_calcul(OUT r TEXT) BEGIN
+  SELECT SUM(seq MOD 7) INTO @s FROM seq_1_to_100000000000;
+  SET r = 'fini';
 END;
 CREATE PROCEDURE p_zero(OUT r TEXT) SET r = 'zéro';
 CREATE PROCEDURE p_nul(OUT r TEXT) SET r = NULL;
@@ -315,6 +322,81 @@ private slots:
         }
         QCOMPARE(admin.scalar(count), before);
         QCOMPARE(value("p_echo", {"reprise"}), std::string("reprise"));
+    }
+
+    // What the server and the client library say in English reaches the user in French.
+    void english_errors_reach_the_user_in_french() {
+        AdminConnection admin;
+        auto french = [](const DatabaseError& e, const char* start) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(QString::fromUtf8(start)), e.what());
+        };
+        // A call interrupted on the server ("Query execution was interrupted").
+        const auto id = mysql_thread_id(connector.native_handle());
+        std::thread interrupter([id] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            AdminConnection().run("KILL QUERY " + std::to_string(id));
+        });
+        try {
+            value("p_calcul", {});
+            interrupter.join();
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            interrupter.join();
+            french(e, "L'opération a été interrompue sur le serveur de base de données");
+        }
+        // The connection lost while the result table is read ("Lost connection to server during query",
+        // "Server has gone away").
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::string table;
+            connector.load("p_vide", {}, table);
+            admin.run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
+            try {
+                connector.read_table(table);
+                QFAIL("no error");
+            } catch (const DatabaseError& e) {
+                french(e, "La connexion au serveur de base de données a été perdue");
+            }
+        }
+        QCOMPARE(value("p_echo", {"reprise"}), std::string("reprise"));
+    }
+
+    // A server that stops answering in the middle of a call (frozen here, as by a network cut) gives up the
+    // call with a message once the set time has passed; the next call works once the server answers again.
+    void frozen_server_times_out() {
+        const QString pid_file = qEnvironmentVariable("GESTINTERV_DB_DIR") + "/mysqld.pid";
+        QFile file(pid_file);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(pid_file));
+        const pid_t server = static_cast<pid_t>(QString::fromLatin1(file.readAll()).trimmed().toInt());
+        QVERIFY(server > 0);
+        const int seconds = 3;
+        connector.set_timeout(seconds);
+        open();
+        const auto restore = qScopeGuard([&] {
+            ::kill(server, SIGCONT);
+            connector.set_timeout(ConnectionSettings().timeout);
+        });
+        QCOMPARE(::kill(server, SIGSTOP), 0);
+        // The signal stops the server's threads a moment later, not at once.
+        auto stopped = [&] {
+            QFile stat(QString("/proc/%1/stat").arg(server));
+            return stat.open(QIODevice::ReadOnly) && stat.readAll().split(' ').value(2) == "T";
+        };
+        QTRY_VERIFY(stopped());
+        const auto start = std::chrono::steady_clock::now();
+        QString message;
+        try {
+            value("p_echo", {"figé"});
+        } catch (const DatabaseError& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ::kill(server, SIGCONT);
+        qInfo("frozen server: message after %.1f s (timeout %d s)", waited, seconds);
+        QCOMPARE(message,
+                 QString("Le serveur de base de données n'a pas répondu dans le délai de 3 secondes : "
+                         "l'opération est abandonnée. Réessayez dans un instant."));
+        QVERIFY2(waited >= seconds - 0.5 && waited < 3 * seconds + 2, qPrintable(QString::number(waited)));
+        QCOMPARE(value("p_echo", {"dégelé"}), std::string("dégelé"));
     }
 
     void server_restart() {

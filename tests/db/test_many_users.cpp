@@ -1,6 +1,6 @@
 #include "admin_connection.h"
 #include "connection_settings.h"
-#include "errors.h"
+#include "error_messages.h"
 #include "modele.h"
 #include "regional_settings.h"
 
@@ -186,7 +186,7 @@ private:
         try {
             TransactionScope transaction(db_);
             db_.intervention_update(num, plan_.contrat, plan_.conseiller, plan_.jour, "10:00:00", "11:15:00",
-                                    objet("Modifiée"));
+                                    objet("Modifiée"), version_of(num));
             db_.intervention_facture_delete(num);
             write_lines(num, lines, spoilt);
             transaction.commit();
@@ -207,7 +207,7 @@ private:
             try {
                 TransactionScope transaction(db_);
                 db_.intervention_facture_delete(num);
-                db_.intervention_delete(num);
+                db_.intervention_delete(num, version_of(num));
                 transaction.commit();
             } catch (const DatabaseError& e) {
                 if (!lock_conflict(e)) throw;
@@ -220,6 +220,12 @@ private:
         alive.erase(num);
         check(db_.intervention_liste_num(num)->Count() == 0, num + ": still listed after deletion");
         check(db_.intervention_facture(num)->Count() == 0, num + ": lines left after deletion");
+    }
+
+    // The version of the intervention as this session opens it.
+    std::string version_of(const std::string& num) {
+        auto record = db_.intervention_num(num);
+        return record->Read() ? record->Get("version") : std::string();
     }
 
     // The invoice as this session reads it back equals what it last wrote.
@@ -326,6 +332,17 @@ class TestManyUsers : public QObject {
     void remove_mine() {
         admin->run("DELETE FROM ligne_facture WHERE num_interv LIKE 'MU-%'");
         admin->run("DELETE FROM intervention WHERE num_interv LIKE 'MU-%'");
+    }
+
+    std::string shared_contrat_;
+    // An intervention that several sessions work on, with one invoice line.
+    void add_shared(const std::string& num) {
+        shared_contrat_ = scalar("SELECT MIN(num_contrat) FROM contrat");
+        admin->run(
+            "INSERT INTO intervention (num_interv, date_interv, objet, num_contrat, num_cons) VALUES ('" +
+            num + "', '2016-03-01', 'avant', '" + shared_contrat_ + "', 'CONS01')");
+        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) VALUES ('" + num +
+                   "', 'DEP01', 1, 95)");
     }
 
     std::vector<Plan> plans() {
@@ -476,7 +493,7 @@ private slots:
             other.intervention_update("MU-L-1",
                                       scalar("SELECT num_contrat FROM intervention WHERE num_interv = "
                                              "'MU-L-1'"),
-                                      "CONS01", "01/03/2016", "08:00:00", "09:00:00", "après");
+                                      "CONS01", "01/03/2016", "08:00:00", "09:00:00", "après", "1");
             transaction.commit();
         } catch (const DatabaseError& e) {
             message = QString::fromUtf8(e.what());
@@ -492,6 +509,150 @@ private slots:
             before);
         // The session goes on working.
         QCOMPARE(other.intervention_liste_num("MU-L-1")->Count(), 1);
+    }
+
+    // Two workstations saving the same intervention over and over: the second waits for the first instead of
+    // deadlocking with it, and every save is made. Each save locks the intervention first (emptying its
+    // invoice), then reads the version it holds, as a clerk who opens and saves at once.
+    void two_sessions_save_the_same_intervention() {
+        add_shared("MU-S-1");
+        const int saves = 50;
+        struct Outcome {
+            int applied = 0, deadlocks = 0, errors = 0;
+            std::string last_error;
+        };
+        Outcome outcomes[2];
+        auto session = [&](int s) {
+            Tmodele db;
+            db.open();
+            for (int k = 0; k < saves; ++k) {
+                try {
+                    TransactionScope transaction(db);
+                    db.intervention_facture_delete("MU-S-1");
+                    auto record = db.intervention_num("MU-S-1");
+                    record->Read();
+                    db.intervention_update(
+                        "MU-S-1", shared_contrat_, "CONS01", "01/03/2016", "08:00:00", "09:00:00",
+                        "session " + std::to_string(s) + " n° " + std::to_string(k), record->Get("version"));
+                    db.intervention_facture_insert("MU-S-1", "DEP01", "1");
+                    db.intervention_facture_insert("MU-S-1", "MO01", "2");
+                    transaction.commit();
+                    ++outcomes[s].applied;
+                } catch (const DatabaseError& e) {
+                    ++(e.code() == 1213 ? outcomes[s].deadlocks : outcomes[s].errors);
+                    outcomes[s].last_error = e.what();
+                }
+            }
+            db.close();
+        };
+        std::thread first(session, 0), second(session, 1);
+        first.join();
+        second.join();
+        qInfo(
+            "two sessions, %d saves each of one intervention: %d and %d made, %d deadlocks, %d other errors",
+            saves, outcomes[0].applied, outcomes[1].applied, outcomes[0].deadlocks + outcomes[1].deadlocks,
+            outcomes[0].errors + outcomes[1].errors);
+        for (const auto& outcome : outcomes) {
+            QVERIFY2(outcome.deadlocks == 0 && outcome.errors == 0, outcome.last_error.c_str());
+            QCOMPARE(outcome.applied, saves);
+        }
+        QCOMPARE(scalar("SELECT version FROM intervention WHERE num_interv = 'MU-S-1'"),
+                 std::to_string(1 + 2 * saves));
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(code_prest ORDER BY id) FROM ligne_facture WHERE num_interv = "
+                        "'MU-S-1'"),
+                 std::string("DEP01,MO01"));
+    }
+
+    // Clerks who open the same few interventions, think, and save them as the form does (the version read on
+    // opening handed back). A save based on a version another clerk has already replaced is refused, never
+    // applied over it: every version is the work of exactly one save, and what is stored is the last one's.
+    void clerks_edit_the_same_interventions() {
+        const std::vector<std::string> shared{"MU-C-1", "MU-C-2", "MU-C-3"};
+        for (const auto& num : shared)
+            add_shared(num);
+        const int clerks = 6, rounds = 25;
+        struct Save {
+            std::string num, objet;
+            unsigned long read;
+        };
+        struct Clerk {
+            std::vector<Save> applied;
+            int refused = 0, conflicts = 0, errors = 0;
+            std::string last_error;
+        };
+        std::vector<Clerk> results(clerks);
+        const auto start = Clock::now();
+        auto clerk = [&](int c) {
+            std::mt19937 rng(static_cast<unsigned>(c) * 104729u + 3);
+            Tmodele db;
+            db.open();
+            for (int k = 0; k < rounds; ++k) {
+                const std::string num = shared[rng() % shared.size()];
+                auto record = db.intervention_num(num);
+                record->Read();
+                const std::string version = record->Get("version");
+                std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 20));
+                const std::string objet = "clerc " + std::to_string(c) + " n° " + std::to_string(k);
+                try {
+                    TransactionScope transaction(db);
+                    db.intervention_update(num, shared_contrat_, "CONS01", "01/03/2016", "08:00:00",
+                                           "09:00:00", objet, version);
+                    db.intervention_facture_delete(num);
+                    db.intervention_facture_insert(num, (rng() % 2) ? "DEP01" : "DEP02", "1");
+                    transaction.commit();
+                    results[c].applied.push_back({num, objet, std::stoul(version)});
+                } catch (const DatabaseError& e) {
+                    if (e.code() == intervention_changed_elsewhere) {
+                        ++results[c].refused;
+                    } else {
+                        ++(lock_conflict(e) ? results[c].conflicts : results[c].errors);
+                        results[c].last_error = e.what();
+                    }
+                }
+            }
+            db.close();
+        };
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clerks; ++c)
+            threads.emplace_back(clerk, c);
+        for (auto& thread : threads)
+            thread.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+        int applied = 0, refused = 0, conflicts = 0, errors = 0;
+        std::map<std::string, std::map<unsigned long, std::string>> by_version; // num → version read → objet
+        int doubled = 0;
+        for (const auto& result : results) {
+            applied += static_cast<int>(result.applied.size());
+            refused += result.refused;
+            conflicts += result.conflicts;
+            errors += result.errors;
+            for (const auto& save : result.applied)
+                if (!by_version[save.num].emplace(save.read, save.objet).second) ++doubled;
+        }
+        int lost = 0;
+        for (const auto& num : shared) {
+            const unsigned long final_version =
+                std::stoul(scalar("SELECT version FROM intervention WHERE num_interv = '" + num + "'"));
+            const auto& saves = by_version[num];
+            // Versions 1 .. final-1 each read by exactly one applied save: none applied over another.
+            if (saves.size() != final_version - 1 ||
+                (!saves.empty() && saves.rbegin()->first != final_version - 1))
+                ++lost;
+            const std::string expected = saves.empty() ? "avant" : saves.rbegin()->second;
+            if (scalar("SELECT objet FROM intervention WHERE num_interv = '" + num + "'") != expected) ++lost;
+        }
+        qInfo("%d clerks on %d interventions, %.1f s: %d saves tried, %d made, %d refused (changed since "
+              "opened), %d lock conflicts, %d other errors, %d lost updates",
+              clerks, int(shared.size()), seconds, clerks * rounds, applied, refused, conflicts, errors,
+              lost + doubled);
+        QCOMPARE(applied + refused + conflicts + errors, clerks * rounds);
+        for (const auto& result : results)
+            QVERIFY2(result.errors == 0, result.last_error.c_str());
+        QCOMPARE(conflicts, 0);
+        QCOMPARE(doubled, 0);
+        QCOMPARE(lost, 0);
+        QVERIFY(applied > 0 && refused > 0);
     }
 };
 

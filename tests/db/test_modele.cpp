@@ -251,14 +251,14 @@ private slots:
                         "FROM ligne_facture WHERE num_interv = 'TM-5'"),
                  std::string("DEP01:2.50:237.50,DEP02:1.00:120.00"));
 
-        modele.intervention_update("TM-5", "TM-CT1", "TM-CS1", "05/05/2016", "10:00:00", "11:00:00", "");
+        modele.intervention_update("TM-5", "TM-CT1", "TM-CS1", "05/05/2016", "10:00:00", "11:00:00", "", "1");
         QCOMPARE(scalar("SELECT CONCAT_WS('|', date_interv, num_contrat, objet) FROM intervention "
                         "WHERE num_interv = 'TM-5'"),
                  std::string("2016-05-05|TM-CT1|"));
 
         modele.intervention_facture_delete("TM-5");
         QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture WHERE num_interv = 'TM-5'"), std::string("0"));
-        modele.intervention_delete("TM-5");
+        modele.intervention_delete("TM-5", "2");
         QCOMPARE(scalar("SELECT COUNT(*) FROM intervention WHERE num_interv = 'TM-5'"), std::string("0"));
     }
 
@@ -296,6 +296,58 @@ private slots:
         }
         QCOMPARE(scalar("SELECT COUNT(*) FROM intervention"), count);
         QCOMPARE(scalar("SELECT COUNT(*) FROM intervention WHERE num_interv = 'TM-6'"), std::string("0"));
+    }
+
+    // A text longer than the server's parameters once took ("Data too long for column 'p_num_interv'") is
+    // refused in French by every procedure, or simply finds nothing.
+    void long_arguments_refused_in_french_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("message"); // empty: no error
+        QTest::newRow("period") << "periode"
+                                << "Le texte saisi dépasse 255 caractères";
+        QTest::newRow("one intervention") << "num"
+                                          << "Le texte saisi dépasse 255 caractères";
+        QTest::newRow("invoice") << "facture"
+                                 << "Le texte saisi dépasse 255 caractères";
+        QTest::newRow("total") << "montant"
+                               << "Le texte saisi dépasse 255 caractères";
+        QTest::newRow("deletion") << "delete"
+                                  << "Intervention inconnue.";
+        QTest::newRow("invoice emptied") << "facture_delete"
+                                         << "";
+        QTest::newRow("invoice line") << "facture_insert"
+                                      << "Intervention inconnue.";
+        QTest::newRow("invoice line, long code") << "facture_insert_code"
+                                                 << "Prestation inconnue";
+        QTest::newRow("update, long date") << "update_date"
+                                           << "Date invalide";
+    }
+    void long_arguments_refused_in_french() {
+        QFETCH(QString, call);
+        QFETCH(QString, message);
+        const std::string long_text(300, 'X');
+        const auto lines = scalar("SELECT COUNT(*) FROM ligne_facture");
+        QString error;
+        try {
+            if (call == "periode") modele.intervention_liste_periode(long_text, "01/01/2015");
+            if (call == "num") modele.intervention_num(long_text);
+            if (call == "facture") modele.intervention_facture(long_text);
+            if (call == "montant") modele.intervention_montant_total(long_text);
+            if (call == "delete") modele.intervention_delete(long_text, "1");
+            if (call == "facture_delete") modele.intervention_facture_delete(long_text);
+            if (call == "facture_insert") modele.intervention_facture_insert(long_text, "DEP01", "1");
+            if (call == "facture_insert_code")
+                modele.intervention_facture_insert("TM-1", long_text, long_text);
+            if (call == "update_date")
+                modele.intervention_update("TM-3", "TM-CT1", "TM-CS1", long_text, "", "", "", "1");
+        } catch (const DatabaseError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (message.isEmpty())
+            QCOMPARE(error, QString());
+        else
+            QVERIFY2(error.startsWith(message), qPrintable(error));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture"), lines);
     }
 
     void refused_period() {

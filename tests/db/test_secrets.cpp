@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -437,7 +438,7 @@ private slots:
                  qPrintable(QString("error %1: %2").arg(code).arg(mysql_error(modele.native_handle()))));
     }
 
-    void account_holds_execute_and_temporary_tables_only() {
+    void account_holds_execute_only() {
         const QStringList grants = rows("SHOW GRANTS FOR CURRENT_USER");
         QVERIFY(!grants.isEmpty());
         int on_database = 0;
@@ -446,22 +447,134 @@ private slots:
             if (grant.contains(" ON *.* ")) QVERIFY2(rights == "USAGE", qPrintable(grant));
             if (grant.contains(QString(" ON `%1`.* ").arg(app_database))) {
                 ++on_database;
-                QStringList each = rights.split(", ");
-                each.sort();
-                QVERIFY2(each == QStringList({"CREATE TEMPORARY TABLES", "EXECUTE"}), qPrintable(grant));
+                QVERIFY2(rights == "EXECUTE", qPrintable(grant));
             }
             QVERIFY2(!grant.contains("WITH GRANT OPTION"), qPrintable(grant));
         }
         QCOMPARE(on_database, 1);
-        // What it may do works: the refusals above are not those of a dead connection.
-        QCOMPARE(refusal("CREATE TEMPORARY TABLE brouillon (x INT)"), 0u);
-        QCOMPARE(refusal("DROP TEMPORARY TABLE brouillon"), 0u);
+        // A temporary table of the session's own would hide the base table of the same name.
+        QCOMPARE(refusal("CREATE TEMPORARY TABLE prestation (code_prest VARCHAR(20))"),
+                 unsigned(ER_DBACCESS_DENIED_ERROR));
+        // What it may do works: the refusals above are not those of a dead connection, and the result tables
+        // that the procedures create stay readable by the session without the right to create them.
         QVERIFY(modele.intervention_liste_tous()->Count() > 0);
+        QCOMPARE(refusal("CALL sp_prestation_tous(@r)"), 0u);
+        QCOMPARE(rows("SELECT `code` FROM tmp_prestation WHERE `code` = 'DEP01'"), QStringList{"DEP01"});
+    }
+
+    // The procedures run as an account of their own that no one can log in to, with the data rights only.
+    void routines_run_as_their_own_account() {
         AdminConnection admin;
+        const std::string schema = app_database;
+        const std::string grantee = "'''" + schema + "_proc''@''localhost'''";
+        QCOMPARE(admin.scalar("SELECT GROUP_CONCAT(DISTINCT DEFINER) FROM information_schema.ROUTINES WHERE "
+                              "ROUTINE_SCHEMA = '" +
+                              schema + "'"),
+                 schema + "_proc@localhost");
         QCOMPARE(admin.scalar("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
-                              std::string(app_database) +
-                              "' AND ROUTINE_NAME = 'sp_intervention_liste_tous'"),
-                 std::string("1"));
+                              schema + "' AND SECURITY_TYPE <> 'DEFINER'"),
+                 std::string("0"));
+        // Every procedure the application calls first discards what a session could put in its way.
+        QCOMPARE(
+            admin.scalar("SELECT IFNULL(GROUP_CONCAT(ROUTINE_NAME), '') FROM information_schema.ROUTINES "
+                         "WHERE ROUTINE_SCHEMA = '" +
+                         schema +
+                         "' AND ROUTINE_TYPE = 'PROCEDURE' AND ROUTINE_NAME LIKE 'sp\\_%' AND "
+                         "ROUTINE_DEFINITION NOT LIKE '%CALL priv_garde()%'"),
+            std::string());
+        QCOMPARE(admin.scalar("SELECT GROUP_CONCAT(PRIVILEGE_TYPE ORDER BY PRIVILEGE_TYPE) FROM "
+                              "information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = " +
+                              grantee),
+                 std::string("CREATE TEMPORARY TABLES,DELETE,EXECUTE,INSERT,SELECT,UPDATE"));
+        QCOMPARE(admin.scalar("SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = " +
+                              grantee + " AND PRIVILEGE_TYPE <> 'USAGE'"),
+                 std::string("0"));
+        QCOMPARE(admin.scalar(
+                     "SELECT JSON_EXTRACT(Priv, '$.account_locked') FROM mysql.global_priv WHERE User = '" +
+                     schema + "_proc' AND Host = 'localhost'"),
+                 std::string("true"));
+    }
+
+    // A session that hides a base table behind a temporary table of its own (created, or a procedure's result
+    // table renamed), with the checks it may switch off switched off, changes nothing that a procedure reads
+    // or checks: no invoice line at a price of its choosing, no intervention for an advisor or an
+    // intervention that does not exist.
+    void shadow_tables_change_nothing_data() {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("error"); // empty: the call succeeds, with the catalogue's price
+        const QString priced = "CALL sp_intervention_facture_insert('1001', 'DEP01', '10')";
+        const QString phantom_advisor = "CALL sp_intervention_insert('ZZ-FANTOME', 'CT0001', 'FANTOME', "
+                                        "'01/02/2020', '08:00', '09:00', 'intrus')";
+        QTest::newRow("temporary prestation")
+            << QStringList{"CREATE TEMPORARY TABLE prestation (code_prest VARCHAR(20), libelle VARCHAR(100), "
+                           "tarif DECIMAL(10,2), unite VARCHAR(10))",
+                           "INSERT INTO prestation VALUES ('DEP01', 'x', 0.01, 'h')"}
+            << priced << "";
+        QTest::newRow("result table renamed prestation")
+            << QStringList{"CALL sp_prestation_tous(@r)",
+                           "ALTER TABLE tmp_prestation CHANGE `code` code_prest VARCHAR(20), CHANGE `type` "
+                           "libelle "
+                           "VARCHAR(100), CHANGE `unité` unite VARCHAR(10)",
+                           "UPDATE tmp_prestation SET tarif = 0.01",
+                           "RENAME TABLE tmp_prestation TO prestation"}
+            << priced << "";
+        QTest::newRow("temporary conseiller, foreign keys off")
+            << QStringList{"SET foreign_key_checks = 0",
+                           "CREATE TEMPORARY TABLE conseiller (num_cons VARCHAR(20))",
+                           "INSERT INTO conseiller VALUES ('FANTOME')"}
+            << phantom_advisor << "Conseiller inconnu : « FANTOME ».";
+        QTest::newRow("result table renamed conseiller, foreign keys off")
+            << QStringList{"CALL sp_intervention_liste_num('1001', @r)",
+                           "INSERT INTO tmp_nom_conseiller VALUES ('FANTOME', 'Fantôme')",
+                           "RENAME TABLE tmp_nom_conseiller TO conseiller", "SET foreign_key_checks = 0"}
+            << phantom_advisor << "Conseiller inconnu : « FANTOME ».";
+        QTest::newRow("result table renamed intervention, checks off")
+            << QStringList{"CALL sp_intervention_num('1001', @r)",
+                           "SET SESSION sql_mode = ''",
+                           "INSERT INTO tmp_intervention (num_interv, date_interv, objet, num_contrat, "
+                           "num_cons) "
+                           "SELECT 'ZZ-FAUX', date_interv, objet, num_contrat, num_cons FROM "
+                           "tmp_intervention",
+                           "RENAME TABLE tmp_intervention TO intervention",
+                           "SET foreign_key_checks = 0",
+                           "SET unique_checks = 0",
+                           "SET check_constraint_checks = 0"}
+            << "CALL sp_intervention_facture_insert('ZZ-FAUX', 'DEP01', '1')"
+            << "Intervention inconnue";
+    }
+    void shadow_tables_change_nothing() {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, call);
+        QFETCH(QString, error);
+        AdminConnection admin;
+        admin.run(std::string("USE ") + app_database);
+        const std::string before = admin.scalar("SELECT IFNULL(MAX(id), 0) FROM ligne_facture");
+        const std::string tables =
+            "SELECT CONCAT((SELECT COUNT(*) FROM intervention), '/', (SELECT COUNT(*) FROM "
+            "ligne_facture), '/', (SELECT SUM(montant) FROM ligne_facture))";
+        const std::string unchanged = admin.scalar(tables);
+        const auto cleanup = qScopeGuard([&] {
+            admin.run("DELETE FROM ligne_facture WHERE id > " + before);
+            admin.run("DELETE FROM intervention WHERE num_interv LIKE 'ZZ-%'");
+            refusal("SET SESSION foreign_key_checks = 1, unique_checks = 1, check_constraint_checks = 1");
+            refusal("SET SESSION sql_mode = DEFAULT");
+            refusal("DROP TEMPORARY TABLE IF EXISTS prestation, conseiller, intervention");
+        });
+        for (const QString& statement : setup)
+            refusal(statement.toStdString()); // refused or not: what counts is what the call does after it
+
+        const unsigned code = refusal(call.toStdString());
+        const QString message = QString::fromUtf8(mysql_error(modele.native_handle()));
+        if (error.isEmpty()) {
+            QVERIFY2(code == 0, qPrintable(message));
+            const std::string tarif = admin.scalar("SELECT tarif FROM prestation WHERE code_prest = 'DEP01'");
+            QCOMPARE(admin.scalar("SELECT montant FROM ligne_facture WHERE id > " + before),
+                     admin.scalar("SELECT CAST(10 * " + tarif + " AS DECIMAL(12,2))"));
+        } else {
+            QVERIFY2(message.startsWith(error), qPrintable(message));
+            QCOMPARE(admin.scalar(tables), unchanged);
+        }
     }
 
     // --- The password in error texts and message boxes
@@ -505,8 +618,9 @@ private slots:
             connector.load("sp_intervention_liste_num", {"1"});
             QFAIL("no error");
         } catch (const DatabaseError& e) {
-            QVERIFY2(QString::fromUtf8(e.what()).startsWith("Le serveur de base de données ne répond pas"),
-                     e.what());
+            QVERIFY2(
+                QString::fromUtf8(e.what()).startsWith("Connexion refusée par le serveur de base de données"),
+                e.what());
             QVERIFY(std::string(e.what()).find(first) == std::string::npos);
             QVERIFY(std::string(e.what()).find(second) == std::string::npos);
         }

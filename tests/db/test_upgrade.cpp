@@ -119,7 +119,9 @@ std::map<std::string, std::string> structure(AdminConnection& admin, const std::
                      "TRIGGER_SCHEMA = '" +
                      database + "'");
     result["routines"] = admin.scalar(
-        "SELECT GROUP_CONCAT(CONCAT_WS(' ', ROUTINE_NAME, DEFINER, SECURITY_TYPE, SQL_MODE, "
+        "SELECT GROUP_CONCAT(CONCAT_WS(' ', ROUTINE_NAME, REPLACE(DEFINER, ROUTINE_SCHEMA, 'base'), "
+        "SECURITY_TYPE, "
+        "SQL_MODE, "
         "MD5(ROUTINE_DEFINITION)) "
         "ORDER BY ROUTINE_NAME SEPARATOR '\n') FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
         database + "'");
@@ -152,6 +154,8 @@ class TestUpgrade : public QObject {
         admin.run(std::string("DROP DATABASE IF EXISTS ") + fresh);
         for (const char* host : {"localhost", "127.0.0.1", "::1"})
             admin.run(std::string("DROP USER IF EXISTS '") + app_user + "'@'" + host + "'");
+        for (const char* database : {upgraded, fresh})
+            admin.run(std::string("DROP USER IF EXISTS '") + database + "_proc'@'localhost'");
     }
 
     // A database as the previous release made it: its schema, procedures, account and sample data.
@@ -193,6 +197,12 @@ private slots:
         QVERIFY2(first.ok, qPrintable(first.output));
         compare(fingerprints(admin, upgraded, before), before, false);
         compare(structure(admin, upgraded), structure(admin, fresh));
+        // The application's account keeps EXECUTE only.
+        QCOMPARE(
+            admin.scalar(std::string("SELECT CONCAT(Execute_priv, Create_tmp_table_priv) FROM mysql.db WHERE "
+                                     "User = '") +
+                         app_user + "' AND Db = '" + upgraded + "'"),
+            std::string("YN"));
 
         // Nothing pending: a second run changes nothing.
         const Finished again = db_load(upgraded, {"--upgrade"});

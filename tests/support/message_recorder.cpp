@@ -1,10 +1,13 @@
 #include "message_recorder.h"
 
+#include <utility>
+
 QMessageBox::StandardButton MessageRecorder::MessageDlg(const QString& title, const QString& text,
                                                         QMessageBox::Icon type,
                                                         QMessageBox::StandardButtons buttons,
                                                         QMessageBox::StandardButton default_button) {
     dialogs.push_back({title, text, type, buttons, default_button});
+    if (auto meanwhile = std::exchange(while_next_dialog, nullptr)) meanwhile();
     if (answers.empty()) return default_button;
     auto answer = answers.front();
     answers.pop_front();

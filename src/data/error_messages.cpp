@@ -1,0 +1,82 @@
+#include "error_messages.h"
+
+#include <errmsg.h>
+#include <mysqld_error.h>
+
+bool connection_lost(unsigned code) {
+    // Also a server shutting down, and a node of a cluster cut off from the cluster's primary component,
+    // which refuses all work until it is back: the connection is made again, on another node.
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED ||
+           code == ER_CONNECTION_KILLED || code == ER_SERVER_SHUTDOWN || code == ER_UNKNOWN_COM_ERROR;
+}
+
+bool lock_conflict(unsigned code) {
+    return code == ER_LOCK_DEADLOCK || code == ER_LOCK_WAIT_TIMEOUT;
+}
+
+std::string french_message(unsigned code, const std::string& server_text) {
+    if (connection_lost(code)) return "La connexion au serveur de base de données a été perdue. Recommencez.";
+    if (lock_conflict(code))
+        return "Un autre poste modifiait les mêmes données au même moment : l'opération n'a pas été faite. "
+               "Recommencez.";
+    switch (code) {
+    case 0:
+    case ER_SIGNAL_EXCEPTION: // the procedures' refusals, written for the user
+    case intervention_changed_elsewhere:
+    case intervention_deleted_elsewhere:
+        return server_text;
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_UNKNOWN_HOST:
+    case CR_SERVER_HANDSHAKE_ERR:
+        return "Le serveur de base de données ne répond pas. Vérifiez qu'il est démarré et que le réseau "
+               "fonctionne, puis réessayez.";
+    case CR_SSL_CONNECTION_ERROR:
+        return "La connexion chiffrée au serveur de base de données a échoué (" + server_text + ").";
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_ACCESS_DENIED_NO_PASSWORD_ERROR:
+        return "Connexion refusée par le serveur de base de données : nom d'utilisateur ou mot de passe "
+               "incorrect (" +
+               server_text + ").";
+    case ER_ACCOUNT_HAS_BEEN_LOCKED:
+        return "Connexion refusée : le compte de l'application est verrouillé sur le serveur.";
+    case ER_DBACCESS_DENIED_ERROR:
+    case ER_TABLEACCESS_DENIED_ERROR:
+    case ER_COLUMNACCESS_DENIED_ERROR:
+    case ER_PROCACCESS_DENIED_ERROR:
+    case ER_SPECIFIC_ACCESS_DENIED_ERROR:
+        return "Opération refusée : le compte de l'application n'en a pas le droit sur le serveur (" +
+               server_text + ").";
+    case ER_BAD_DB_ERROR:
+        return "La base de données indiquée dans les paramètres de connexion n'existe pas sur le serveur.";
+    case ER_SP_DOES_NOT_EXIST:
+    case ER_SP_WRONG_NO_OF_ARGS:
+        return "La base de données n'est pas à jour pour cette version de l'application (" + server_text +
+               "). Faites-la mettre à jour.";
+    case ER_CON_COUNT_ERROR:
+    case ER_TOO_MANY_USER_CONNECTIONS:
+        return "Le serveur de base de données a trop de connexions ouvertes : réessayez dans un instant.";
+    case ER_QUERY_INTERRUPTED:
+        return "L'opération a été interrompue sur le serveur de base de données : elle n'a pas été faite. "
+               "Recommencez.";
+    case ER_STATEMENT_TIMEOUT:
+        return "L'opération a duré plus que le serveur de base de données ne le permet : elle n'a pas été "
+               "faite.";
+    case ER_DATA_TOO_LONG:
+        return "Un texte saisi est trop long pour la base de données : raccourcissez-le.";
+    case ER_DUP_ENTRY:
+        return "Cette valeur existe déjà dans la base de données.";
+    case ER_NO_REFERENCED_ROW_2:
+    case ER_ROW_IS_REFERENCED_2:
+        return "Opération refusée : elle rendrait incohérentes des données liées entre elles.";
+    case ER_CONSTRAINT_FAILED:
+        return "Valeur refusée par un contrôle de la base de données.";
+    case ER_OPTION_PREVENTS_STATEMENT:
+        return "Le serveur de base de données n'accepte pas de modification pour le moment (lecture seule).";
+    case CR_OUT_OF_MEMORY:
+        return "Mémoire insuffisante pour lire la réponse du serveur de base de données.";
+    default:
+        return "Erreur du serveur de base de données (n° " + std::to_string(code) + " : " + server_text +
+               ").";
+    }
+}

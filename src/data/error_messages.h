@@ -1,0 +1,26 @@
+#pragma once
+
+#include "errors.h"
+
+#include <string>
+
+// The refusals of a save or a deletion because another workstation changed or deleted the intervention since
+// it was opened: error numbers the stored procedures give them (their messages are the procedures' own).
+constexpr unsigned intervention_changed_elsewhere = 45001;
+constexpr unsigned intervention_deleted_elsewhere = 45002;
+
+// The one place where the client library's and the server's error codes become the user's words: every error
+// the connector raises goes through it. The procedures' own refusals are French already and pass unchanged;
+// a code without a message of its own keeps the server's text in parentheses, for support.
+std::string french_message(unsigned code, const std::string& server_text);
+
+inline DatabaseError database_error(unsigned code, const std::string& server_text) {
+    return DatabaseError(french_message(code, server_text), code);
+}
+
+// Whether the code says that the connection to the server is gone.
+bool connection_lost(unsigned code);
+
+// Whether the server undid the work because another workstation held the same rows: a deadlock, a lock waited
+// for too long, or a cluster's certification conflict (reported as a deadlock at COMMIT).
+bool lock_conflict(unsigned code);
