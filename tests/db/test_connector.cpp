@@ -326,15 +326,14 @@ private slots:
 
     // What the server and the client library say in English reaches the user in French.
     void english_errors_reach_the_user_in_french() {
-        AdminConnection admin;
         auto french = [](const DatabaseError& e, const char* start) {
             QVERIFY2(QString::fromUtf8(e.what()).startsWith(QString::fromUtf8(start)), e.what());
         };
         // A call interrupted on the server ("Query execution was interrupted").
         const auto id = mysql_thread_id(connector.native_handle());
-        std::thread interrupter([id] {
+        std::thread interrupter([id, node = AdminConnection::socket_serving(connector)] {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            AdminConnection().run("KILL QUERY " + std::to_string(id));
+            AdminConnection(node).run("KILL QUERY " + std::to_string(id));
         });
         try {
             value("p_calcul", {});
@@ -349,7 +348,8 @@ private slots:
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::string table;
             connector.load("p_vide", {}, table);
-            admin.run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
+            AdminConnection(AdminConnection::socket_serving(connector))
+                .run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
             try {
                 connector.read_table(table);
                 QFAIL("no error");
@@ -363,6 +363,10 @@ private slots:
     // A server that stops answering in the middle of a call (frozen here, as by a network cut) gives up the
     // call with a message once the set time has passed; the next call works once the server answers again.
     void frozen_server_times_out() {
+        // A frozen node would be put out of the cluster by the others: test_cluster_failover covers a lost
+        // node.
+        if (!qEnvironmentVariableIsEmpty("GESTINTERV_TEST_CLUSTER"))
+            QSKIP("one server frozen: not the case of a cluster");
         const QString pid_file = qEnvironmentVariable("GESTINTERV_DB_DIR") + "/mysqld.pid";
         QFile file(pid_file);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(pid_file));

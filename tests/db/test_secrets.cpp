@@ -612,6 +612,7 @@ private slots:
         connector.bd_open(settings.host, settings.port, app_database, account, first, "mysql", "");
         for (const char* host : {"127.0.0.1", "localhost"})
             admin.run("ALTER USER '" + account + "'@'" + host + "' IDENTIFIED BY '" + second + "'");
+        AdminConnection::wait_for_cluster();
         AdminConnection(AdminConnection::socket_serving(connector))
             .run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
         try {

@@ -43,6 +43,21 @@ std::string AdminConnection::socket_serving(const TMySQL& connector) {
     return socket();
 }
 
+void AdminConnection::wait_for_cluster() {
+    const char* cluster = std::getenv("GESTINTERV_TEST_CLUSTER");
+    if (!cluster || !*cluster) return;
+    for (int node = 1; node <= 9; ++node) {
+        const std::string dir = std::string(cluster) + "/node" + std::to_string(node);
+        if (!std::ifstream(dir + "/port")) break;
+        try {
+            // The read waits for the node to catch up (wsrep_sync_wait).
+            AdminConnection(dir + "/mysqld.sock").scalar("SELECT COUNT(*) FROM mysql.global_priv");
+        } catch (const DatabaseError&) {
+            // A node stopped by the test: nothing to wait for.
+        }
+    }
+}
+
 AdminConnection::~AdminConnection() {
     mysql_close(mysql_);
 }

@@ -23,6 +23,9 @@ public:
     // The socket of the server that `connector` works on: under the test cluster (scripts/with-test-cluster),
     // the socket of that node, where its connections are seen and can be killed.
     static std::string socket_serving(const TMySQL& connector);
+    // Under the test cluster, returns once every running node has applied what the cluster committed: a new
+    // connection's log-in does not wait for an account changed on another node.
+    static void wait_for_cluster();
 
 private:
     st_mysql* mysql_;
