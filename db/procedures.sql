@@ -64,6 +64,20 @@ BEGIN
   RETURN v;
 END $$
 
+-- Les ligatures écrites en deux lettres (« boeuf » trouve « Bœuf », et
+-- l'inverse) : la collation les égale dans « = » mais pas dans LIKE, qui
+-- compare caractère par caractère. Appliquée au nom cherché comme au motif.
+DROP FUNCTION IF EXISTS fn_sans_ligature $$
+CREATE FUNCTION fn_sans_ligature(p VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+  RETURNS VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
+  DETERMINISTIC NO SQL
+BEGIN
+  DECLARE v VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT p;
+  SET v = REPLACE(REPLACE(v, _utf8mb4'œ' COLLATE utf8mb4_bin, 'oe'), _utf8mb4'Œ' COLLATE utf8mb4_bin, 'OE');
+  SET v = REPLACE(REPLACE(v, _utf8mb4'æ' COLLATE utf8mb4_bin, 'ae'), _utf8mb4'Æ' COLLATE utf8mb4_bin, 'AE');
+  RETURN v;
+END $$
+
 -- Motif LIKE « contient » pour un texte saisi : %, _ et le caractère
 -- d'échappement sont neutralisés pour être cherchés tels quels.
 -- L'échappement est « ! » (et non « \ ») pour ne pas dépendre du mode
@@ -73,12 +87,15 @@ CREATE FUNCTION fn_motif(p VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_u
   RETURNS VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
   DETERMINISTIC NO SQL
 BEGIN
-  RETURN CONCAT('%', REPLACE(REPLACE(REPLACE(p, '!', '!!'), '%', '!%'), '_', '!_'), '%');
+  DECLARE v VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_sans_ligature(p);
+  RETURN CONCAT('%', REPLACE(REPLACE(REPLACE(v, '!', '!!'), '%', '!%'), '_', '!_'), '%');
 END $$
 
--- Date saisie jj/mm/aaaa, contrôlée strictement : STR_TO_DATE accepte
--- « 31/02/2015 » ou une année sur deux chiffres, d'où le calcul à la main
--- et la vérification de l'aller-retour.
+-- Date reçue aaaa-mm-jj, la même quel que soit le réglage régional du poste
+-- (jj/mm/aaaa reste lu, tel que l'envoyaient les postes de la version
+-- précédente). Contrôle strict : STR_TO_DATE accepte « 31/02/2015 » ou une
+-- année sur deux chiffres, d'où le calcul à la main et la vérification de
+-- l'aller-retour.
 DROP FUNCTION IF EXISTS fn_date $$
 CREATE FUNCTION fn_date(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   RETURNS DATE
@@ -88,21 +105,25 @@ BEGIN
   DECLARE d DATE DEFAULT NULL;
   DECLARE j, m, a INT;
   DECLARE msg VARCHAR(128);
-  IF v REGEXP '^[0-9]{2}/[0-9]{2}/[0-9]{4}$' THEN
+  IF v REGEXP '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' THEN
+    SET a = CAST(SUBSTRING(v, 1, 4) AS UNSIGNED),
+        m = CAST(SUBSTRING(v, 6, 2) AS UNSIGNED),
+        j = CAST(SUBSTRING(v, 9, 2) AS UNSIGNED);
+  ELSEIF v REGEXP '^[0-9]{2}/[0-9]{2}/[0-9]{4}$' THEN
     SET j = CAST(SUBSTRING(v, 1, 2) AS UNSIGNED),
         m = CAST(SUBSTRING(v, 4, 2) AS UNSIGNED),
         a = CAST(SUBSTRING(v, 7, 4) AS UNSIGNED);
-    IF a >= 1000 AND m BETWEEN 1 AND 12 AND j >= 1 THEN
-      SET d = MAKEDATE(a, 1) + INTERVAL (m - 1) MONTH;
-      IF j <= DAY(LAST_DAY(d)) THEN
-        SET d = d + INTERVAL (j - 1) DAY;
-      ELSE
-        SET d = NULL;
-      END IF;
+  END IF;
+  IF a >= 1000 AND m BETWEEN 1 AND 12 AND j >= 1 THEN
+    SET d = MAKEDATE(a, 1) + INTERVAL (m - 1) MONTH;
+    IF j <= DAY(LAST_DAY(d)) THEN
+      SET d = d + INTERVAL (j - 1) DAY;
+    ELSE
+      SET d = NULL;
     END IF;
   END IF;
-  IF d IS NULL OR DATE_FORMAT(d, '%d/%m/%Y') <> v THEN
-    SET msg = CONCAT('Date invalide : « ', LEFT(IFNULL(p, ''), 30), ' » (format attendu jj/mm/aaaa).');
+  IF d IS NULL OR (DATE_FORMAT(d, '%Y-%m-%d') <> v AND DATE_FORMAT(d, '%d/%m/%Y') <> v) THEN
+    SET msg = CONCAT('Date invalide : « ', LEFT(IFNULL(p, ''), 30), ' » (format attendu aaaa-mm-jj).');
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
   RETURN d;
@@ -377,7 +398,7 @@ BEGIN
           JOIN intervention i       ON i.num_contrat = r.num_contrat
           JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
          WHERE r.num_cl = v_num
-           AND (v_motif IS NULL OR r.nom_cl LIKE v_motif ESCAPE '!')
+           AND (v_motif IS NULL OR fn_sans_ligature(r.nom_cl) LIKE v_motif ESCAPE '!')
          ORDER BY i.date_interv, i.num_interv;
     ELSE
       INSERT INTO tmp_liste
@@ -386,7 +407,7 @@ BEGIN
           JOIN contrat_resume r     ON r.num_cl = cl.num_cl
           JOIN intervention i       ON i.num_contrat = r.num_contrat
           JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-         WHERE cl.nom_cl LIKE v_motif ESCAPE '!'
+         WHERE fn_sans_ligature(cl.nom_cl) LIKE v_motif ESCAPE '!'
          ORDER BY i.date_interv, i.num_interv;
     END IF;
     SET p_resultat = 'tmp_liste';
@@ -422,7 +443,7 @@ BEGIN
           JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
          WHERE co.num_cons = v_num
            AND (v_motif IS NULL
-                OR CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons) LIKE v_motif ESCAPE '!')
+                OR fn_sans_ligature(CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons)) LIKE v_motif ESCAPE '!')
          ORDER BY i.date_interv, i.num_interv;
     ELSE
       INSERT INTO tmp_liste
@@ -431,7 +452,7 @@ BEGIN
           JOIN intervention i       ON i.num_cons = co.num_cons
           JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
           JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-         WHERE CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons) LIKE v_motif ESCAPE '!'
+         WHERE fn_sans_ligature(CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons)) LIKE v_motif ESCAPE '!'
          ORDER BY i.date_interv, i.num_interv;
     END IF;
     SET p_resultat = 'tmp_liste';

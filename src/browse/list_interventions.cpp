@@ -24,13 +24,14 @@ Tf_list_interventions::Tf_list_interventions(QWidget* parent) : Tf_liste("f_list
     lbl_se->setObjectName("lbl_se");
     lbl_se->setGeometry(249, 10, 80, 21);
 
-    const struct {
-        const char* title;
-        int width;
-    } columns[] = {{"  n°", 55}, {"le", 120},     {" ", 40}, {"contrat", 110},
-                   {" ", 40},    {"client", 210}, {" ", 40}, {"intervenant", 210}};
+    // One title per value shown: the listings give each number beside its name (contract and its site's
+    // town, client number and name, advisor number and name).
+    const char* titles[] = {"n°",          "le",
+                            "contrat",     "ville du site",
+                            "client",      "nom du client",
+                            "intervenant", "nom de l'intervenant"};
     for (int c = 0; c < 8; ++c)
-        sg_liste->setColumn(c, columns[c].title, columns[c].width);
+        sg_liste->setColumn(c, titles[c], 40);
     sg_liste->verticalHeader()->setDefaultSectionSize(30);
     QFont cells("Calibri");
     cells.setPixelSize(17);
@@ -48,6 +49,19 @@ void Tf_list_interventions::Init() {
     ::style.panel_travail(pnl_btn);
     ::style.panel_travail(pnl_affi);
     ::style.grille(sg_liste);
+    // The last column takes what the others leave, so the list fills the work area.
+    sg_liste->horizontalHeader()->setStretchLastSection(true);
+    fit_columns();
+}
+
+void Tf_list_interventions::affi_page() {
+    Tf_liste::affi_page();
+    fit_columns();
+}
+
+void Tf_list_interventions::fit_columns() {
+    // Numbers, dates and names shown whole: each column as wide as its title or its widest cell.
+    sg_liste->resizeColumnsToContents();
 }
 
 void Tf_list_interventions::showEvent(QShowEvent* event) {
@@ -87,4 +101,9 @@ void Tf_list_interventions::btn_line_addClick() {
 void Tf_list_interventions::btn_line_deleteClick() {
     auto num = selected_number();
     if (!num.empty() && form_) form_->Delete(num);
+}
+
+std::vector<std::string> Tf_list_interventions::export_titles() const {
+    return {"N° intervention", "Date",   "N° contrat",    "Ville (site)",
+            "N° client",       "Client", "N° conseiller", "Conseiller"};
 }

@@ -31,11 +31,15 @@ public:
 
     void Init();
     void FormShow();
+    // Draws the page, then fits the columns to what they show.
+    void affi_page() override;
     void se_listeChange();
     void btn_line_detailClick();
     void btn_line_editClick();
     void btn_line_addClick();
     void btn_line_deleteClick();
+    // The grid's short titles stand over two columns each; the exported file names every column.
+    std::vector<std::string> export_titles() const override;
 
     // The intervention number of the selected line; empty when no data line is selected.
     std::string selected_number() const;
@@ -47,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fit_columns();
+
     TInterventionForm* form_ = nullptr;
 };
 

@@ -2,7 +2,9 @@
 
 #include "column_order.h"
 #include "controls.h"
+#include "csv_export.h"
 #include "error_report.h"
+#include "messages.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -82,11 +84,21 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     btn_line_delete = icon_button("btn_line_delete", QStyle::SP_TrashIcon, "supprimer", pnl_btn_ligne);
     for (auto* button : {btn_line_detail, btn_line_add, btn_line_edit, btn_line_delete})
         lines->addWidget(button);
+    btn_exporter = new QToolButton(pnl_btn_ligne);
+    btn_exporter->setObjectName("btn_exporter");
+    btn_exporter->setAutoRaise(true);
+    btn_exporter->setFixedHeight(34);
+    btn_exporter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btn_exporter->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btn_exporter->setText("Exporter");
+    btn_exporter->setToolTip("exporter toute la liste vers un tableur (CSV)");
+    lines->insertWidget(0, btn_exporter);
 
     on(btn_page_first, &QToolButton::clicked, this, [this] { btn_page_firstClick(); });
     on(btn_page_prior, &QToolButton::clicked, this, [this] { btn_page_priorClick(); });
     on(btn_page_next, &QToolButton::clicked, this, [this] { btn_page_nextClick(); });
     on(btn_page_last, &QToolButton::clicked, this, [this] { btn_page_lastClick(); });
+    on(btn_exporter, &QToolButton::clicked, this, [this] { btn_exporterClick(); });
     on(sg_liste, &TStringGrid::sortRequested, this, [this](int column) { sort_by_column(column); });
     FormCreate();
 }
@@ -199,6 +211,23 @@ void Tf_liste::line_delete() {
     sg_liste->setRow(std::min(selected, sg_liste->RowCount() - 1));
 }
 
+bool Tf_liste::select_line(int position, std::string_view value) {
+    if (!flux_) return false;
+    const int selected = sg_liste->Row();
+    if (selected >= 1 && sg_liste->Cells(position, selected).toStdString() == value) return true;
+    for (int n = 1; n <= flux_->Count(); ++n) {
+        flux_->Position(n);
+        auto row = flux_->Read();
+        if (position < row->GetCount() && row->value_at(position) == value) {
+            indicedebut = (n - 1) / nblignesparpage * nblignesparpage + 1;
+            affi_page();
+            sg_liste->setRow(n - indicedebut + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
 double Tf_liste::SumColumn(std::string_view cle) const {
     return flux_ ? flux_->SumColumn(cle) : 0.0;
 }
@@ -220,4 +249,58 @@ void Tf_liste::sort_by_column(int column) {
     sorted_column_ = column;
     sort_rows_by_position(*flux_, column, sorted_descending_);
     btn_page_firstClick();
+}
+
+int Tf_liste::result_count() const {
+    return flux_ ? flux_->Count() : 0;
+}
+
+bool Tf_liste::each_result_row(const std::function<bool(const std::vector<std::string_view>&)>& visit) {
+    if (!flux_) return true;
+    std::vector<std::string_view> values(sg_liste->ColCount());
+    // The dataset itself is kept in the order shown (sorting reorders it), so its order is the list's.
+    flux_->Top();
+    while (auto row = flux_->Read()) {
+        for (int j = 0; j < int(values.size()); ++j)
+            values[j] = j < row->GetCount() ? row->value_at(j) : std::string_view();
+        if (!visit(values)) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Tf_liste::export_titles() const {
+    TRow first;
+    if (flux_ && flux_->Position(1)) first = flux_->Read();
+    std::vector<std::string> titles;
+    for (int j = 0; j < sg_liste->ColCount(); ++j) {
+        std::string title = sg_liste->Cells(j, 0).trimmed().toStdString();
+        if (title.empty() && first && j < first->GetCount()) title = first->Key(j);
+        titles.push_back(title.empty() ? "colonne " + std::to_string(j + 1) : title);
+    }
+    return titles;
+}
+
+void Tf_liste::btn_exporterClick() {
+    if (result_count() == 0) {
+        messages().ShowMessage("La liste est vide : il n'y a rien à exporter.");
+        return;
+    }
+    const QString path = with_suffix(
+        messages().SaveFileName("Exporter la liste", suggested_export_path(pnl_titre->Caption(), "csv"),
+                                "Fichiers CSV (*.csv)"),
+        "csv");
+    if (path.isEmpty()) return;
+
+    const int count = result_count();
+    auto progress = messages().StartProgress("Export de la liste en cours…", 2 * count);
+    const bool written = write_csv_file(
+        path, export_titles(), count, [this](const auto& visit) { return each_result_row(visit); },
+        [&](int done, int) { return progress->step(done); });
+    progress.reset();
+    if (written)
+        messages().ShowMessage((count == 1 ? QString("1 ligne exportée dans « %2 ».")
+                                           : QString("%1 lignes exportées dans « %2 ».").arg(count))
+                                   .arg(path));
+    else
+        messages().ShowMessage("Export annulé : aucun fichier n'a été écrit.");
 }

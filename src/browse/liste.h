@@ -3,6 +3,7 @@
 #include "load_dataset.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QToolButton;
@@ -20,7 +21,8 @@ public:
 
     void FormCreate() { nblignesparpage = 20; }
     void affi_data(std::shared_ptr<TLoadDataSet> dataset);
-    void affi_page();
+    // Virtual: a list may lay its columns out again once a page is drawn.
+    virtual void affi_page();
     void btn_page_firstClick();
     void btn_page_priorClick();
     void btn_page_nextClick();
@@ -35,8 +37,23 @@ public:
 
     // Changes the lines per page; an attached dataset is shown again from page 1 with the new count.
     void set_lines_per_page(int lines);
+    // Shows and selects the line whose value at a position is `value` (the selected line when it is that
+    // one); false when the dataset holds no such line.
+    bool select_line(int position, std::string_view value);
     // Sorts the whole dataset by a grid column (again: the other way) and shows page 1.
     void sort_by_column(int column);
+
+    // "Exporter": the whole current result, every page, in the order shown, to a CSV file chosen by the user.
+    void btn_exporterClick();
+    // The rows of the whole current result (0 with no dataset).
+    int result_count() const;
+    // Hands every row of the current result, in the order the list shows them, to the visitor: the values
+    // that the grid's columns show, one per column. The visitor stops the walk by returning false; the
+    // result is false then.
+    bool each_result_row(const std::function<bool(const std::vector<std::string_view>&)>& visit);
+    // The exported columns' titles, one per grid column: the grid's titles where they say what the column
+    // holds, else the dataset's column names.
+    virtual std::vector<std::string> export_titles() const;
 
     const std::shared_ptr<TLoadDataSet>& flux() const { return flux_; }
     int pages() const { return nbpages; }
@@ -59,6 +76,7 @@ public:
     QToolButton* btn_line_add;
     QToolButton* btn_line_edit;
     QToolButton* btn_line_delete;
+    QToolButton* btn_exporter;
 
 private:
     void after_append();

@@ -1,6 +1,7 @@
 #include "select_contrat.h"
 
 #include "controls.h"
+#include "date_field.h"
 #include "error_report.h"
 #include "feuille_style.h"
 #include "list_interventions.h"
@@ -61,8 +62,8 @@ QLabel* caption_label(const QString& name, const QString& text, QWidget* parent,
 }
 
 // Dates only, never empty, typed in place in the regional short date format.
-QDateEdit* date_field(const QString& name, QWidget* parent, const QRect& place) {
-    auto* picker = new QDateEdit(parent);
+TDateEdit* date_field(const QString& name, QWidget* parent, const QRect& place) {
+    auto* picker = new TDateEdit(parent);
     picker->setObjectName(name);
     picker->setDisplayFormat(QString::fromStdString(regional().short_date_format));
     picker->setCalendarPopup(false);
@@ -79,8 +80,9 @@ std::string text_of(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
 
+// Dates travel to the server in one form, whatever the desktop's regional settings.
 std::string text_of(const QDate& date) {
-    return date.toString(QString::fromStdString(regional().short_date_format)).toStdString();
+    return server_date_text(date).toStdString();
 }
 
 // Shows the message of a failed check; true when the check failed.
@@ -122,6 +124,8 @@ Tf_select_contrat::Tf_select_contrat(QWidget* parent) : QWidget(parent) {
     pnl_contrat_btn = part(pnl_contrat, "_btn");
     pnl_contrat_edit = part(pnl_contrat, "_edit");
     edt_contrat = text_field("edt_contrat", pnl_contrat_edit, {14, 10, 80, 30});
+    // Contract numbers are written in capitals, as the intervention form writes them.
+    make_upper_case(edt_contrat);
 
     pnl_intervenant = add_section("pnl_intervenant", "  Intervenant", 104);
     pnl_intervenant_btn = part(pnl_intervenant, "_btn");
@@ -235,6 +239,8 @@ void Tf_select_contrat::btn_rechercherClick() {
         if (refuse(edt_num->text().isEmpty(), "Veuillez saisir un numéro d'intervention !")) return;
         found = modele.intervention_liste_num(text_of(edt_num));
     } else if (is_open(pnl_periode)) {
+        // A date still being typed is taken, or refused, before the search.
+        if (!edt_dtdeb->commit_typing() || !edt_dtfin->commit_typing()) return;
         const QDate today = QDate::currentDate();
         const QDate debut = edt_dtdeb->date();
         const QDate fin = edt_dtfin->date();

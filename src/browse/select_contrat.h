@@ -1,8 +1,9 @@
 #pragma once
 
+#include "date_field.h"
+
 #include <QWidget>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -56,9 +57,9 @@ public:
     TPanel* pnl_periode_btn;
     TPanel* pnl_periode_edit;
     QLabel* lbl_dtdeb;
-    QDateEdit* edt_dtdeb;
+    TDateEdit* edt_dtdeb;
     QLabel* lbl_dtfin;
-    QDateEdit* edt_dtfin;
+    TDateEdit* edt_dtfin;
     TPanel* pnl_rechercher;
     QPushButton* btn_rechercher;
 

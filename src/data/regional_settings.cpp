@@ -16,6 +16,13 @@ std::string without_time_zone(QString format) {
     return format.remove(zone).trimmed().toStdString();
 }
 
+// A short date format with a two-digit year ("M/d/yy", "dd.MM.yy") gets four digits: a date typed or shown
+// in a list names its century, and reads back as the same day.
+std::string with_full_year(QString format) {
+    static const QRegularExpression short_year(QStringLiteral("(?<!y)yy(?!y)"));
+    return format.replace(short_year, QStringLiteral("yyyy")).toStdString();
+}
+
 } // namespace
 
 RegionalSettings RegionalSettings::french() {
@@ -25,7 +32,7 @@ RegionalSettings RegionalSettings::french() {
 RegionalSettings RegionalSettings::from_locale(const QLocale& locale) {
     if (locale.language() == QLocale::C) return french();
     return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString(),
-            locale.dateFormat(QLocale::ShortFormat).toStdString(),
+            with_full_year(locale.dateFormat(QLocale::ShortFormat)),
             without_time_zone(locale.timeFormat(QLocale::LongFormat)), locale.name().toStdString()};
 }
 

@@ -1,12 +1,15 @@
 #include "detail_interventions.h"
 
 #include "controls.h"
+#include "csv_export.h"
+#include "date_field.h"
 #include "docking.h"
 #include "error_messages.h"
 #include "error_report.h"
 #include "facture_ajout.h"
 #include "facture_list.h"
 #include "feuille_style.h"
+#include "fiche_intervention.h"
 #include "messages.h"
 #include "modele.h"
 #include "regional_settings.h"
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimeEdit>
@@ -100,7 +104,7 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     edt_numident = number_edit("edt_numident", pnl_ident, {80, 34, 120, 30});
     lbl_numident_erreur = label("lbl_numident_erreur", "(erreur)", pnl_ident, {80, 66, 220, 20});
     lbl_date = label("lbl_date", "le", pnl_ident, {220, 34, 20, 30});
-    edt_dt = placed(new QDateEdit(pnl_ident), "edt_dt", {244, 34, 130, 30});
+    edt_dt = placed(new TDateEdit(pnl_ident), "edt_dt", {244, 34, 130, 30});
     edt_dt->setFont(field_font());
     lbl_hdeb = label("lbl_hdeb", "de", pnl_ident, {390, 34, 24, 30});
     edt_hdeb = placed(new QTimeEdit(QTime(8, 0), pnl_ident), "edt_hdeb", {418, 34, 80, 30});
@@ -112,6 +116,10 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     }
     lbl_hfin1 = label("lbl_hfin1", "type", pnl_ident, {630, 34, 40, 30});
     mmo_type = memo("mmo_type", pnl_ident, {674, 30, 236, 80});
+    // Tab goes on to the next field: a type holds no tab characters.
+    mmo_type->setTabChangesFocus(true);
+    lbl_dt_erreur = label("lbl_dt_erreur", "(erreur)", pnl_ident, {220, 66, 160, 20});
+    lbl_hdeb_erreur = label("lbl_hdeb_erreur", "(erreur)", pnl_ident, {390, 66, 230, 20});
 
     lbl_contratsite = label("lbl_contratsite", "Contrat/site", pnl_contratsite, {0, 0, 920, 24});
     lbl_numcontratsite = label("lbl_numcontratsite", "numéro", pnl_contratsite, {14, 34, 60, 30});
@@ -156,6 +164,12 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
         (*button)->setObjectName(name);
         buttons->addWidget(*button);
     }
+    btn_imprimer = new QPushButton("Imprimer", pnl_btn);
+    btn_imprimer->setObjectName("btn_imprimer");
+    btn_pdf = new QPushButton("PDF", pnl_btn);
+    btn_pdf->setObjectName("btn_pdf");
+    buttons->insertWidget(0, btn_imprimer);
+    buttons->insertWidget(1, btn_pdf);
 
     for (auto* edit : {edt_numident, edt_numcontratsite, edt_numconseiller})
         edit->installEventFilter(this);
@@ -163,6 +177,8 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     on(btn_valider, &QPushButton::clicked, this, [this] { btn_validerClick(); });
     on(btn_annuler, &QPushButton::clicked, this, [this] { btn_annulerClick(); });
     on(btn_retour, &QPushButton::clicked, this, [this] { btn_retourClick(); });
+    on(btn_imprimer, &QPushButton::clicked, this, [this] { btn_imprimerClick(); });
+    on(btn_pdf, &QPushButton::clicked, this, [this] { btn_pdfClick(); });
 }
 
 bool Tf_detail_interventions::eventFilter(QObject* watched, QEvent* event) {
@@ -187,8 +203,8 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
         ::style.panel_travail(panel);
     for (auto* title : {lbl_ident, lbl_contratsite, lbl_conseiller, lbl_facture})
         ::style.label_titre(title);
-    for (auto* error :
-         {lbl_numident_erreur, lbl_numcontratsite_erreur, lbl_numconseiller_erreur, lbl_facture_erreur})
+    for (auto* error : {lbl_numident_erreur, lbl_dt_erreur, lbl_hdeb_erreur, lbl_numcontratsite_erreur,
+                        lbl_numconseiller_erreur, lbl_facture_erreur})
         ::style.label_erreur(error);
     for (auto* info : {mmo_type, mmo_adressesite, mmo_client, mmo_installateur, mmo_conseiller})
         ::style.memo_info(info);
@@ -197,6 +213,8 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     mmo_type->setFocusPolicy(affi ? Qt::ClickFocus : Qt::StrongFocus);
 
     lbl_numident_erreur->clear();
+    lbl_dt_erreur->clear();
+    lbl_hdeb_erreur->clear();
     edt_numident->clear();
     edt_numident->setReadOnly(affi);
     for (auto* picker : std::initializer_list<QDateTimeEdit*>{edt_dt, edt_hdeb, edt_hfin}) {
@@ -224,6 +242,11 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     btn_retour->setVisible(affi);
     btn_valider->setVisible(!affi);
     btn_annuler->setVisible(!affi);
+    affi_ = affi;
+    btn_imprimer->setToolTip(affi ? "imprimer la fiche de l'intervention, après un aperçu"
+                                  : "enregistrer l'intervention, puis imprimer sa fiche");
+    btn_pdf->setToolTip(affi ? "enregistrer la fiche de l'intervention dans un fichier PDF"
+                             : "enregistrer l'intervention, puis sa fiche dans un fichier PDF");
 
     lbl_facture_erreur->clear();
     dock(f_facture_list, pnl_facture_list);
@@ -368,6 +391,14 @@ bool Tf_detail_interventions::check_entry() {
     } else {
         lbl_facture_erreur->clear();
     }
+    // An arrival after the departure, or a date to come, is no intervention that took place: said beside
+    // the field, as the other checks say it.
+    valide = affi_erreur_saisie(edt_hdeb->time() > edt_hfin->time() ? "L'arrivée suit le départ." : "",
+                                lbl_hdeb_erreur, edt_hdeb) &&
+             valide;
+    valide = affi_erreur_saisie(edt_dt->date() > QDate::currentDate() ? "La date est à venir." : "",
+                                lbl_dt_erreur, edt_dt) &&
+             valide;
 
     QString erreur;
     if (edt_numcontratsite->text().isEmpty())
@@ -392,19 +423,14 @@ bool Tf_detail_interventions::check_entry() {
         valide = affi_erreur_saisie(erreur, lbl_numident_erreur, edt_numident) && valide;
     }
 
-    // An arrival after the departure, or a date to come, is no intervention that took place.
-    if (edt_hdeb->time() > edt_hfin->time() || edt_dt->date() > QDate::currentDate()) valide = false;
     return valide;
 }
 
 std::vector<std::string> Tf_detail_interventions::values(const std::string& num_interv) const {
-    return {num_interv,
-            edt_numcontratsite->text().toStdString(),
-            edt_numconseiller->text().toStdString(),
-            edt_dt->date().toString(date_format()).toStdString(),
-            edt_hdeb->time().toString(time_format()).toStdString(),
-            edt_hfin->time().toString(time_format()).toStdString(),
-            type_text()};
+    return {num_interv, edt_numcontratsite->text().toStdString(), edt_numconseiller->text().toStdString(),
+            // Dates and hours travel in one form, whatever the desktop's regional settings.
+            server_date_text(edt_dt->date()).toStdString(), server_time_text(edt_hdeb->time()).toStdString(),
+            server_time_text(edt_hfin->time()).toStdString(), type_text()};
 }
 
 std::string Tf_detail_interventions::type_text() const {
@@ -439,9 +465,11 @@ void Tf_detail_interventions::save() {
         refused_by_version(error);
         return;
     }
-    if (id_.empty())
-        f_list_interventions->line_add(*modele.intervention_liste_num(num));
-    else
+    if (id_.empty()) f_list_interventions->line_add(*modele.intervention_liste_num(num));
+    // The list may show another search by now (the selection panel stays usable while the form is open):
+    // the line refreshed is the intervention's own, wherever it is, and none when the list no longer holds
+    // it.
+    else if (f_list_interventions->select_line(0, id_))
         f_list_interventions->line_edit(*modele.intervention_liste_num(id_));
     hide();
 }
@@ -554,6 +582,8 @@ void Tf_detail_interventions::warn_after_save() {
 }
 
 void Tf_detail_interventions::btn_validerClick() {
+    // A date still being typed is taken, or refused, before anything is checked.
+    if (!edt_dt->commit_typing()) return;
     if (check_entry())
         save();
     else
@@ -614,4 +644,43 @@ void Tf_detail_interventions::Delete(const std::string& num_interv) {
         return;
     }
     f_list_interventions->line_delete();
+}
+
+std::string Tf_detail_interventions::saved_for_print() {
+    if (affi_) return id_;
+    btn_validerClick();
+    // A refused entry keeps the form open for correction; a saved one closes it.
+    if (isVisible()) return {};
+    return edt_numident->text().toStdString();
+}
+
+void Tf_detail_interventions::btn_imprimerClick() {
+    const std::string num = saved_for_print();
+    if (num.empty()) return;
+    const FicheIntervention fiche = fiche_intervention(num);
+    const CompanySettings societe = CompanySettings::load();
+    messages().PrintPreview("Fiche d'intervention n°" + QString::fromStdString(num), [&](QPrinter& printer) {
+        auto progress = messages().StartProgress("Mise en page de la fiche…", int(fiche.lignes.size()));
+        if (!peindre_fiche(printer, fiche, societe, [&](int done, int) { return progress->step(done); }))
+            printer.abort();
+    });
+}
+
+void Tf_detail_interventions::btn_pdfClick() {
+    const std::string num = saved_for_print();
+    if (num.empty()) return;
+    const FicheIntervention fiche = fiche_intervention(num);
+    const QString path = with_suffix(
+        messages().SaveFileName("Enregistrer la fiche en PDF",
+                                suggested_export_path("intervention " + QString::fromStdString(num), "pdf"),
+                                "Documents PDF (*.pdf)"),
+        "pdf");
+    if (path.isEmpty()) return;
+    auto progress = messages().StartProgress("Création du PDF en cours…", int(fiche.lignes.size()));
+    const bool written = ecrire_fiche_pdf(path, fiche, CompanySettings::load(),
+                                          [&](int done, int) { return progress->step(done); });
+    progress.reset();
+    messages().ShowMessage(written ? QString("La fiche de l'intervention n°%1 est enregistrée dans « %2 ».")
+                                         .arg(QString::fromStdString(num), path)
+                                   : QString("Création du PDF annulée : aucun fichier n'a été écrit."));
 }

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "date_field.h"
 #include "errors.h"
 #include "list_interventions.h"
 
 #include <QWidget>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimeEdit;
+
 class TPanel;
 
 // The screen of one intervention, in three modes: read-only display (detail), modification (edit) and
@@ -45,6 +46,10 @@ public:
     void btn_validerClick();
     void btn_annulerClick();
     void btn_retourClick();
+    // The intervention's sheet, printed after a preview or written as a PDF file. In the modes that change
+    // the intervention, it is saved first, as "Valider" does, so that the sheet shows what is recorded.
+    void btn_imprimerClick();
+    void btn_pdfClick();
 
     // The number the form was last set up on; empty for a new intervention.
     const std::string& id() const { return id_; }
@@ -64,9 +69,11 @@ public:
     QLineEdit* edt_numident;
     QLabel* lbl_numident_erreur;
     QLabel* lbl_date;
-    QDateEdit* edt_dt;
+    TDateEdit* edt_dt;
+    QLabel* lbl_dt_erreur;
     QLabel* lbl_hdeb;
     QTimeEdit* edt_hdeb;
+    QLabel* lbl_hdeb_erreur;
     QLabel* lbl_hfin;
     QTimeEdit* edt_hfin;
     QLabel* lbl_hfin1;
@@ -90,6 +97,8 @@ public:
     QPushButton* btn_retour;
     QPushButton* btn_valider;
     QPushButton* btn_annuler;
+    QPushButton* btn_imprimer;
+    QPushButton* btn_pdf;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,11 +123,15 @@ private:
     void warn_after_save();
     std::vector<std::string> values(const std::string& num_interv) const;
     std::string type_text() const;
+    // The number of the intervention to print, saved first when the form can change it; empty when the
+    // entry was refused.
+    std::string saved_for_print();
 
     std::string id_;
     // The intervention's version when the form read it; a save or a deletion hands it back to the server.
     std::string version_;
     QString oldvaleur_;
+    bool affi_ = false;
 };
 
 extern Tf_detail_interventions* f_detail_interventions;

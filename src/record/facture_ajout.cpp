@@ -9,6 +9,7 @@
 #include "modele.h"
 #include "regional_settings.h"
 
+#include <QCollator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,9 +88,14 @@ void remove_items(QComboBox* cbo, const std::set<std::string>& values) {
 }
 
 void fill(QComboBox* cbo, const std::vector<std::string>& values) {
+    // In the order of the user's language: "Électrode" among the E, not after the Z.
+    QStringList items;
     for (const auto& value : values)
-        cbo->addItem(QString::fromStdString(value));
-    cbo->model()->sort(0);
+        items << QString::fromStdString(value);
+    QCollator collator{QLocale(QString::fromStdString(regional().locale_name))};
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    cbo->addItems(items);
     // Filling a list makes its first item the current one: nothing is chosen until the user chooses.
     cbo->setCurrentIndex(-1);
 }
@@ -205,6 +211,8 @@ void Tf_facture_ajout::add() {
     cbo_prest_code->setEnabled(true);
     cbo_prest_type->setEnabled(true);
     pnl_titre->setCaption("Ajout d'une prestation");
+    // Each new line starts from an empty quantity (one), not from the last one typed.
+    mskedt_prest_qte->clear();
     fill_lists();
     btn_prest_valider->hide();
     show_docked(this);

@@ -75,9 +75,11 @@ void Tf_facture_list::Init(bool affi) {
     ::style.grille(sg_liste);
     sg_liste->setColumnAlignment(2, Qt::AlignRight);
     lbl_facture_total->clear();
-    // The list shows the page it selects itself (the last one after an addition): no page navigation.
-    pnl_btn_page->hide();
+    // Every line of a long invoice stays reachable: the page bar is there as in every list.
+    pnl_btn_page->show();
     btn_line_detail->hide();
+    // The invoice leaves the application on the intervention's sheet, printed or as a PDF.
+    btn_exporter->hide();
     btn_line_edit->show();
     pnl_btn_ligne->setVisible(!affi);
     if (f_facture_ajout) f_facture_ajout->hide();

@@ -3,11 +3,13 @@
 #include "detail_interventions.h"
 #include "facture_ajout.h"
 #include "facture_list.h"
+#include "french.h"
 #include "gabarit.h"
 #include "list_interventions.h"
 #include "select_contrat.h"
 
 void create_forms() {
+    load_french_texts();
     f_gabarit = new Tf_gabarit;
     f_select_contrat = new Tf_select_contrat;
     f_list_interventions = new Tf_list_interventions;

@@ -78,9 +78,14 @@ void TFeuille_style::grille(TStringGrid* grid) const {
     grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Flat look, no border.
     grid->setFrameShape(QFrame::NoFrame);
-    grid->horizontalHeader()->setStyleSheet(
+    // Setting the same style sheet again polishes the titles anew, which puts the application's default font
+    // back on them: it is set once, and the titles take the grid's font, so that styling twice looks the
+    // same.
+    const QString titles =
         QString("QHeaderView::section { background-color: %1; border: none; border-bottom: 1px solid %2; }")
-            .arg(color_from_bgr(gris_clair).name(), color_from_bgr(gris_fonce).name()));
+            .arg(color_from_bgr(gris_clair).name(), color_from_bgr(gris_fonce).name());
+    if (grid->horizontalHeader()->styleSheet() != titles) grid->horizontalHeader()->setStyleSheet(titles);
+    grid->horizontalHeader()->setFont(grid->font());
     QPalette p = grid->palette();
     p.setColor(QPalette::AlternateBase, color_from_bgr(gris_clair));
     p.setColor(QPalette::Base, color_from_bgr(blanc));

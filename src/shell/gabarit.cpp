@@ -29,7 +29,9 @@ QPlainTextEdit* welcome_memo(const QString& name, QWidget* parent, const QRect& 
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont font;
-    font.setFamilies({"Candara", "DejaVu Sans Condensed"});
+    // Carlito stands in where Candara is not installed: a humanist sans of the same family of
+    // designs, with nearly the same widths, so the welcome lines keep their layout.
+    font.setFamilies({"Candara", "Carlito"});
     font.setBold(true);
     font.setPixelSize(pixels);
     memo->setFont(font);
@@ -78,10 +80,11 @@ Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(client);
 
     mmo_titre = welcome_memo(
-        "mmo_titre", pnl_safezone, QRect(110, -22, 744, 168), 43,
+        // Tall enough for its second line whole (the blank lines after it need no room).
+        "mmo_titre", pnl_safezone, QRect(110, -22, 744, 230), 43,
         "\nBienvenue sur l'application  de gestion\n des interventions de la société Velmor !   \n" +
             QString(14, ' ') + "\n\n\n\n\n" + QString(48, ' '));
-    mmo_auteurs = welcome_memo("mmo_auteurs", pnl_safezone, QRect(518, 690, 432, 25), 18,
+    mmo_auteurs = welcome_memo("mmo_auteurs", pnl_safezone, QRect(518, 683, 432, 32), 18,
                                "Développée par l'équipe GESTINTERV");
 
     mnu_main = menuBar();

@@ -2,7 +2,18 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 #include <memory>
+
+class QPrinter;
+
+// The progress of a long piece of work, shown with a cancel button.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // Reports how far the work has got; false once the user has cancelled it.
+    virtual bool step(int done) = 0;
+};
 
 // Every message box and dialog of the application goes through here, so that tests can answer dialogs and
 // read the texts without a modal box ever blocking them.
@@ -16,6 +27,12 @@ public:
                                                    QMessageBox::Icon type,
                                                    QMessageBox::StandardButtons buttons,
                                                    QMessageBox::StandardButton default_button);
+    // The save dialog: the file chosen, or an empty text when the user gave up.
+    virtual QString SaveFileName(const QString& title, const QString& suggested, const QString& filter);
+    // The print preview: `paint` draws the document on the printer, for the preview and for the print.
+    virtual void PrintPreview(const QString& title, const std::function<void(QPrinter&)>& paint);
+    // A progress bar for work of `maximum` steps, shown once the work lasts long enough to be noticed.
+    virtual std::unique_ptr<Progress> StartProgress(const QString& text, int maximum);
 };
 
 MessageService& messages();

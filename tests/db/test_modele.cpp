@@ -251,7 +251,8 @@ private slots:
                         "FROM ligne_facture WHERE num_interv = 'TM-5'"),
                  std::string("DEP01:2.50:237.50,DEP02:1.00:120.00"));
 
-        modele.intervention_update("TM-5", "TM-CT1", "TM-CS1", "05/05/2016", "10:00:00", "11:00:00", "", "1");
+        // The form the application sends (the insert above uses the one of the previous release).
+        modele.intervention_update("TM-5", "TM-CT1", "TM-CS1", "2016-05-05", "10:00:00", "11:00:00", "", "1");
         QCOMPARE(scalar("SELECT CONCAT_WS('|', date_interv, num_contrat, objet) FROM intervention "
                         "WHERE num_interv = 'TM-5'"),
                  std::string("2016-05-05|TM-CT1|"));
@@ -273,7 +274,10 @@ private slots:
         };
         QTest::newRow("31 February") << with(3, "31/02/2015") << "Date";
         QTest::newRow("two-digit year") << with(3, "3/4/15") << "Date";
-        QTest::newRow("ISO date") << with(3, "2015-03-04") << "Date";
+        // Dates travel as aaaa-mm-jj (or jj/mm/aaaa, as the previous release sent them): a desktop's
+        // regional form is refused.
+        QTest::newRow("German date") << with(3, "04.05.2016") << "Date";
+        QTest::newRow("ISO date, no such day") << with(3, "2015-02-29") << "Date";
         QTest::newRow("empty date") << with(3, "") << "date";
         QTest::newRow("hour 25") << with(4, "25:00:00") << "Heure";
         QTest::newRow("unknown contract") << with(1, "TM-CT9") << "contrat";

@@ -91,6 +91,11 @@ void add_service(const QString& code, const QString& qte) {
     activate();
 }
 
+void mine_type_typed(const QString& text) {
+    fd()->mmo_type->selectAll();
+    QTest::keyClicks(fd()->mmo_type, text);
+}
+
 QStringList error_texts() {
     return {fd()->lbl_numident_erreur->text(), fd()->lbl_numcontratsite_erreur->text(),
             fd()->lbl_numconseiller_erreur->text(), fd()->lbl_facture_erreur->text()};
@@ -394,6 +399,7 @@ private slots:
         QTest::addColumn<QStringList>("errors");  // number, contract, advisor, invoice
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("beside_time"); // beside the date, beside the hours
         const QTime keep;
         const QString no_number = "Veuilez saisir un numéro d'intervention !";
         const QString no_contract = "Veuilez saisir un numéro de contrat !";
@@ -401,53 +407,58 @@ private slots:
         const QStringList all_empty = {"Le numéro doit être rempli.", "Le numéro contrat doit être rempli.",
                                        "Le numéro conseiller doit être rempli.",
                                        "La facture doit être renseignée."};
-        QTest::newRow("new, all empty") << "add"
-                                        << ""
-                                        << ""
-                                        << "" << true << keep << keep << 0 << all_empty << "edt_numident"
-                                        << QStringList{no_number, no_contract, no_advisor};
+        QTest::newRow("new, all empty")
+            << "add"
+            << ""
+            << ""
+            << "" << true << keep << keep << 0 << all_empty << "edt_numident"
+            << QStringList{no_number, no_contract, no_advisor} << QStringList(2, QString());
         QTest::newRow("new, all empty, hours reversed, tomorrow")
             << "add"
             << ""
             << ""
             << "" << true << QTime(16, 0) << QTime(15, 0) << 1 << all_empty << "edt_numident"
-            << QStringList{no_number, "Heure impossible !", "Date impossible !", no_contract, no_advisor};
+            << QStringList{no_number, "Heure impossible !", "Date impossible !", no_contract, no_advisor}
+            << QStringList{"La date est à venir.", "L'arrivée suit le départ."};
         QTest::newRow("new, number in use")
             << "add"
             << "1001"
             << "CT0001"
             << "CONS03" << false << keep << keep << 0 << QStringList{"Le numéro existe déjà", "", "", ""}
-            << "edt_numident" << QStringList();
+            << "edt_numident" << QStringList() << QStringList(2, QString());
         QTest::newRow("unknown contract and advisor")
             << "edit"
             << ""
             << "ZZ"
             << "ZZ" << false << keep << keep << 0
             << QStringList{"", "numéro de contrat inexistant.", "Aucun conseiller ne porte ce numéro.", ""}
-            << "edt_numconseiller" << QStringList();
-        QTest::newRow("empty contract") << "edit"
-                                        << ""
-                                        << ""
-                                        << "CONS03" << false << keep << keep << 0
-                                        << QStringList{"", "Le numéro contrat doit être rempli.", "", ""}
-                                        << "edt_numcontratsite" << QStringList{no_contract};
-        QTest::newRow("empty invoice")
+            << "edt_numconseiller" << QStringList() << QStringList(2, QString());
+        QTest::newRow("empty contract")
             << "edit"
             << ""
-            << "CT0001"
-            << "CONS03" << true << keep << keep << 0
-            << QStringList{"", "", "", "La facture doit être renseignée."} << "edt_dt" << QStringList();
+            << ""
+            << "CONS03" << false << keep << keep << 0
+            << QStringList{"", "Le numéro contrat doit être rempli.", "", ""} << "edt_numcontratsite"
+            << QStringList{no_contract} << QStringList(2, QString());
+        QTest::newRow("empty invoice") << "edit"
+                                       << ""
+                                       << "CT0001"
+                                       << "CONS03" << true << keep << keep << 0
+                                       << QStringList{"", "", "", "La facture doit être renseignée."}
+                                       << "edt_dt" << QStringList() << QStringList(2, QString());
         QTest::newRow("arrival after departure")
             << "edit"
             << ""
             << "CT0001"
             << "CONS03" << false << QTime(10, 31) << QTime(10, 30) << 0 << QStringList(4, QString())
-            << "edt_dt" << QStringList{"Heure impossible !"};
+            << "edt_hdeb" << QStringList{"Heure impossible !"}
+            << QStringList{"", "L'arrivée suit le départ."};
         QTest::newRow("tomorrow") << "edit"
                                   << ""
                                   << "CT0001"
                                   << "CONS03" << false << keep << keep << 1 << QStringList(4, QString())
-                                  << "edt_dt" << QStringList{"Date impossible !"};
+                                  << "edt_dt" << QStringList{"Date impossible !"}
+                                  << QStringList{"La date est à venir.", ""};
     }
     void refused_entry() {
         QFETCH(QString, mode);
@@ -461,6 +472,7 @@ private slots:
         QFETCH(QStringList, errors);
         QFETCH(QString, focus);
         QFETCH(QStringList, messages);
+        QFETCH(QStringList, beside_time);
         const std::string num = mine + "2";
         const QString before = stored(num);
         const int count = interventions();
@@ -484,6 +496,7 @@ private slots:
 
         fd()->btn_valider->click();
         QCOMPARE(error_texts(), errors);
+        QCOMPARE(QStringList({fd()->lbl_dt_erreur->text(), fd()->lbl_hdeb_erreur->text()}), beside_time);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QCOMPARE(recorder().dialogs.size(), std::size_t(1));
         const auto& dialog = recorder().dialogs[0];
@@ -590,6 +603,64 @@ private slots:
         QCOMPARE(f_list_interventions->flux()->Count(), listed);
         for (int r = 1; r < f_list_interventions->sg_liste->RowCount(); ++r)
             QCOMPARE(grid_line(r), r == row ? expected_line(num) : others[r - 1]);
+    }
+
+    // The selection panel stays usable while the form is open: a search there, or the list drawn again by
+    // the menu, must not make the save of the intervention fail or refresh another line.
+    void saving_after_the_list_changed_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("other search, line not in it") << "search elsewhere";
+        QTest::newRow("other search, line on its second page") << "search all";
+        QTest::newRow("list drawn again by the menu") << "menu";
+    }
+    void saving_after_the_list_changed() {
+        QFETCH(QString, change);
+        const std::string num = mine + "2";
+        open("edit", num);
+        mine_type_typed("Controle apres recherche");
+        if (change == "menu") {
+            choose_interventions();
+        } else {
+            show_list(change == "search all" ? modele.intervention_liste_contratsite("CT0001")
+                                             : modele.intervention_liste_num("1001"));
+            if (change == "search all") f_list_interventions->btn_page_last->click();
+        }
+        fd()->btn_valider->click();
+        QVERIFY(recorder().dialogs.empty());
+        QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
+        QVERIFY(!fd()->isVisible());
+        QVERIFY(record(num).contains("Controle apres recherche"));
+        const int row = row_of(QString::fromStdString(num));
+        if (change == "search elsewhere") {
+            QCOMPARE(row, -1);
+            QCOMPARE(grid_line(1), expected_line("1001"));
+        } else {
+            QVERIFY(row > 0);
+            QCOMPARE(f_list_interventions->sg_liste->Row(), row);
+            QCOMPARE(grid_line(row), expected_line(num));
+        }
+    }
+
+    // Tab in the type goes on to the next field; the type keeps no tab character.
+    void tab_leaves_the_type() {
+        open("edit", mine + "2");
+        enter(fd()->mmo_type);
+        fd()->mmo_type->selectAll();
+        QTest::keyClicks(fd()->mmo_type, "Z");
+        QTest::keyClick(fd()->mmo_type, Qt::Key_Tab);
+        QCOMPARE(fd()->mmo_type->toPlainText(), QString("Z"));
+        QVERIFY(QApplication::focusWidget() != fd()->mmo_type);
+    }
+
+    // The date of the intervention typed whole over the one shown.
+    void a_typed_date_is_saved() {
+        const std::string num = mine + "2";
+        open("edit", num);
+        enter(fd()->edt_dt);
+        QTest::keyClicks(fd()->edt_dt, "31122015");
+        fd()->btn_valider->click();
+        QVERIFY(recorder().dialogs.empty());
+        QVERIFY(record(num).contains("|31/12/2015|"));
     }
 
     void every_line_of_a_long_invoice_is_written() {

@@ -7,6 +7,7 @@
 #include "modele.h"
 
 #include <QAbstractItemView>
+#include <QCollator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,12 @@ int line_count() {
 
 TPickComboBox* list_named(const QString& cle) {
     return cle == "code" ? f_facture_ajout->cbo_prest_code : f_facture_ajout->cbo_prest_type;
+}
+
+void french_sort(QStringList& texts) {
+    QCollator collator{QLocale(QLocale::French, QLocale::France)};
+    std::stable_sort(texts.begin(), texts.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
 }
 
 std::string ascii_upper(std::string text) {
@@ -118,7 +125,7 @@ private slots:
         open_invoice("1002", affi);
         QCOMPARE(f_facture_list->pnl_btn_ligne->isVisible(), !affi);
         QVERIFY(!f_facture_list->btn_line_detail->isVisible());
-        QVERIFY(!f_facture_list->pnl_btn_page->isVisible());
+        QVERIFY(f_facture_list->pnl_btn_page->isVisible()); // a long invoice has more than one page
         QVERIFY(!f_facture_ajout->isVisible());
         QCOMPARE(f_facture_list->lbl_titre->text(), QString("Prestations effectuées :"));
         QCOMPARE(cells(0), QStringList({"code", "désignation", "tarif", "qté", "type", "montant"}));
@@ -163,7 +170,7 @@ private slots:
             expected_labels << QString::fromStdString(labels[i]);
         }
         std::sort(expected_codes.begin(), expected_codes.end());
-        std::sort(expected_labels.begin(), expected_labels.end());
+        french_sort(expected_labels);
 
         f_facture_list->btn_line_add->click();
         QVERIFY(f_facture_ajout->isVisible());
@@ -301,6 +308,51 @@ private slots:
         QCOMPARE(cells(1)[3], QString("3"));
         QCOMPARE(total(), QString("  490,00 €"));
         QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
+    }
+
+    // Labels in French order: an accented capital among its letter, not after the Z.
+    void services_in_french_order() {
+        open_invoice(essai);
+        f_facture_list->btn_line_add->click();
+        const QStringList labels = items(f_facture_ajout->cbo_prest_type);
+        f_facture_ajout->btn_prest_annuler->click();
+        const auto at = [&](const char* label) { return labels.indexOf(QString(label)); };
+        QVERIFY(at("Détartrage chauffe-eau") >= 0);
+        QVERIFY(at("Détartrage chauffe-eau") < at("Électrode d'allumage"));
+        QVERIFY(at("Électrode d'allumage") < at("Entretien annuel chaudière gaz"));
+    }
+
+    // Each opening of the entry starts from an empty quantity (one), whatever was typed before.
+    void each_entry_starts_with_an_empty_quantity() {
+        open_invoice("1002");
+        f_facture_list->sg_liste->setRow(1);
+        f_facture_list->btn_line_edit->click();
+        f_facture_ajout->mskedt_prest_qte->setText("2,5");
+        QTest::keyClick(f_facture_ajout->mskedt_prest_qte, Qt::Key_Return);
+        f_facture_list->btn_line_add->click();
+        QCOMPARE(f_facture_ajout->mskedt_prest_qte->text(), QString());
+        f_facture_ajout->mskedt_prest_qte->setText("4");
+        pick(f_facture_ajout->cbo_prest_code, "PIE01");
+        f_facture_list->btn_line_add->click();
+        QCOMPARE(f_facture_ajout->mskedt_prest_qte->text(), QString());
+        pick(f_facture_ajout->cbo_prest_code, "PIE02");
+        QCOMPARE(cells(f_facture_list->sg_liste->Row())[3], QString("1"));
+    }
+
+    // More lines than a page: every one stays reachable through the page bar.
+    void every_line_of_a_long_invoice_is_reachable() {
+        open_invoice(essai);
+        for (int i = 1; i <= 22; ++i)
+            f_facture_list->line_add(
+                std::vector<std::string>{"code", "L" + std::to_string(i), "désignation", "ligne"});
+        QVERIFY(f_facture_list->pnl_btn_page->isVisible());
+        QCOMPARE(f_facture_list->pnl_btn_page->Caption(), QString("page 2 / 2"));
+        QVERIFY(f_facture_list->btn_page_first->isEnabled());
+        f_facture_list->btn_page_first->click();
+        QCOMPARE(f_facture_list->sg_liste->Cells(0, 1), QString("L1"));
+        QCOMPARE(f_facture_list->sg_liste->Cells(0, 20), QString("L20"));
+        f_facture_list->btn_page_next->click();
+        QCOMPARE(f_facture_list->sg_liste->Cells(0, 2), QString("L22"));
     }
 
     void removing_the_last_line_leaves_a_zero_total() {

@@ -10,6 +10,10 @@
 #include "select_contrat.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -112,6 +116,42 @@ private slots:
         QCOMPARE(f_list_interventions->parentWidget(), f_gabarit->pnl_safezone);
         QCOMPARE(f_list_interventions->sg_liste->RowCount(), 1);
         QVERIFY(f_list_interventions->flux());
+    }
+
+    // Qt's own texts are French too: the buttons of a confirmation, an edit field's context menu.
+    void qt_texts_are_french() {
+        QMessageBox box(QMessageBox::Question, "Demande de confirmation", "?",
+                        QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), QString("Oui"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove('&'), QString("Non"));
+        std::unique_ptr<QMenu> menu(f_select_contrat->edt_num->createStandardContextMenu());
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) texts << action->text().remove('&').section('\t', 0, 0);
+        for (const char* english : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
+            QVERIFY2(!texts.contains(english), qPrintable(texts.join(", ")));
+        QVERIFY2(texts.contains("Copier"), qPrintable(texts.join(", ")));
+    }
+
+    // Styling a screen again, as each opening does, gives the same look: fonts do not drift.
+    void opening_a_screen_again_keeps_its_look() {
+        f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
+        f_detail_interventions->add();
+        f_detail_interventions->hide();
+        auto looks = [] {
+            QStringList fonts;
+            for (QWidget* w : {static_cast<QWidget*>(f_list_interventions->sg_liste->horizontalHeader()),
+                               static_cast<QWidget*>(f_list_interventions->sg_liste),
+                               static_cast<QWidget*>(f_facture_list->sg_liste->horizontalHeader()),
+                               static_cast<QWidget*>(f_facture_list->sg_liste)})
+                fonts << w->font().toString() + QString(" %1").arg(QFontInfo(w->font()).pixelSize());
+            return fonts;
+        };
+        const QStringList first = looks();
+        f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
+        f_detail_interventions->add();
+        f_detail_interventions->hide();
+        QCOMPARE(looks(), first);
     }
 
     void a_failing_handler_is_reported_and_the_program_goes_on() {

@@ -1,6 +1,7 @@
 #include "admin_connection.h"
 #include "connection_settings.h"
 #include "controls.h"
+#include "date_field.h"
 #include "detail_interventions.h"
 #include "feuille_style.h"
 #include "gabarit.h"
@@ -307,6 +308,100 @@ private slots:
         QCOMPARE(f_list_interventions->sg_liste->RowCount(), 1 + (all - 1) % 12 + 1);
 
         f_list_interventions->se_liste->setValue(20);
+    }
+
+    // A date typed whole over the one shown is that date, in any of the usual ways of writing it, or it is
+    // refused with a message and the field keeps its date; never another date.
+    void typed_dates_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("expected"); // invalid: refused
+        QTest::newRow("digits only") << "31122015" << QDate(2015, 12, 31);
+        QTest::newRow("slashes") << "31/12/2015" << QDate(2015, 12, 31);
+        QTest::newRow("dashes") << "31-12-2015" << QDate(2015, 12, 31);
+        QTest::newRow("one-digit day and month") << "1/2/2015" << QDate(2015, 2, 1);
+        QTest::newRow("two-digit year") << "310315" << QDate(2015, 3, 31);
+        QTest::newRow("no such day") << "31022015" << QDate();
+        QTest::newRow("no such month") << "01132015" << QDate();
+        QTest::newRow("before the first day") << "31/12/2013" << QDate();
+        QTest::newRow("too few digits") << "3112201" << QDate();
+    }
+    void typed_dates() {
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        open_section("pnl_periode");
+        TDateEdit* debut = f_select_contrat->edt_dtdeb;
+        debut->setDate(QDate(2015, 2, 1));
+        f_gabarit->activateWindow();
+        debut->setFocus();
+        QTest::keyClicks(debut, typed);
+        QCOMPARE(debut->text(), typed); // shown as typed until it is taken
+        QTest::keyClick(debut, Qt::Key_Tab);
+        if (expected.isValid()) {
+            QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
+            QCOMPARE(debut->date(), expected);
+            QCOMPARE(debut->text(), expected.toString("dd/MM/yyyy"));
+        } else {
+            QCOMPARE(recorder().shown.size(), 1);
+            recorder().clear();
+            QCOMPARE(debut->date(), QDate(2015, 2, 1));
+            QCOMPARE(debut->text(), QString("01/02/2015"));
+        }
+    }
+
+    // Enter searches with the date just typed, not with the one shown before.
+    void enter_takes_the_typed_date() {
+        open_section("pnl_periode");
+        f_select_contrat->edt_dtdeb->setDate(QDate(2014, 1, 1));
+        f_select_contrat->edt_dtfin->setDate(QDate(2015, 2, 1));
+        f_gabarit->activateWindow();
+        f_select_contrat->edt_dtfin->setFocus();
+        QTest::keyClicks(f_select_contrat->edt_dtfin, "31012014");
+        QTest::keyClick(f_select_contrat->edt_dtfin, Qt::Key_Return);
+        QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
+        QCOMPARE(f_list_interventions->flux()->Count(),
+                 count("i.date_interv BETWEEN '2014-01-01' AND '2014-01-31'"));
+    }
+
+    void contract_number_in_capitals() {
+        open_section("pnl_contrat");
+        f_select_contrat->edt_contrat->clear();
+        QTest::keyClicks(f_select_contrat->edt_contrat, "ct0030");
+        QCOMPARE(f_select_contrat->edt_contrat->text(), QString("CT0030"));
+        search();
+        QCOMPARE(f_list_interventions->flux()->Count(), count("i.num_contrat = 'CT0030'"));
+    }
+
+    // A name written with a ligature is found as it is usually typed, and the other way round.
+    void ligatures_in_names_data() {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("stored"); // empty: the sample's own name
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("oe finds œ") << "C0021"
+                                    << ""
+                                    << "le boeuf";
+        QTest::newRow("œ finds oe") << "C0012"
+                                    << "Coeurjoly Lucien"
+                                    << "CŒURJOLY";
+        QTest::newRow("ae finds æ") << "C0012"
+                                    << "Lætitia Coeurjoly"
+                                    << "laetitia";
+    }
+    void ligatures_in_names() {
+        QFETCH(QString, client);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        const std::string num = client.toStdString();
+        const std::string former = admin->scalar("SELECT nom_cl FROM client WHERE num_cl = '" + num + "'");
+        if (!stored.isEmpty())
+            admin->run("UPDATE client SET nom_cl = '" + stored.toStdString() + "' WHERE num_cl = '" + num +
+                       "'");
+        open_section("pnl_client");
+        fill({"edt_numclient", "", "edt_nomclient", typed});
+        search();
+        const int found = f_list_interventions->flux()->Count();
+        if (!stored.isEmpty())
+            admin->run("UPDATE client SET nom_cl = '" + former + "' WHERE num_cl = '" + num + "'");
+        QCOMPARE(found, count("c.num_cl = '" + client + "'"));
     }
 };
 

@@ -7,10 +7,9 @@
 
 #include <QAbstractItemView>
 
-void start_application() {
+void start_application(const RegionalSettings& settings) {
     if (f_gabarit) return;
-    // The texts the tests expect are French, whatever the machine's locale.
-    set_regional(RegionalSettings::french());
+    set_regional(settings);
     recorder();
     create_forms();
     f_gabarit->show();

@@ -2,12 +2,15 @@
 
 #include "error_report.h"
 #include "message_recorder.h"
+#include "regional_settings.h"
 
 #include <QTest>
 
 // The application's forms, built once per test program as the program builds them, with the main window
 // shown and connected to the test command's server; message boxes go to the recorder.
-void start_application();
+// The regional settings are French unless a test asks for others (those of its environment, say): the
+// texts most tests expect are French.
+void start_application(const RegionalSettings& settings = RegionalSettings::french());
 
 class TPickComboBox;
 

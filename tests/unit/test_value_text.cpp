@@ -25,6 +25,26 @@ private slots:
         QCOMPARE(us.decimal_separator, std::string("."));
     }
 
+    // A two-digit year would read back in another century: the short date format always names four.
+    void regional_settings_date_format_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("fr_FR") << "fr_FR"
+                               << "dd/MM/yyyy";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "dd.MM.yyyy";
+        QTest::newRow("en_US") << "en_US"
+                               << "M/d/yyyy";
+        QTest::newRow("fr_CA") << "fr_CA"
+                               << "yyyy-MM-dd";
+    }
+    void regional_settings_date_format() {
+        QFETCH(QString, locale);
+        QFETCH(QString, format);
+        QCOMPARE(QString::fromStdString(RegionalSettings::from_locale(QLocale(locale)).short_date_format),
+                 format);
+    }
+
     void values_data() {
         QTest::addColumn<bool>("us");
         QTest::addColumn<QString>("kind");

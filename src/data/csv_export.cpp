@@ -1,0 +1,153 @@
+#include "csv_export.h"
+
+#include "load_dataset.h"
+#include "regional_settings.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+CsvWriter::CsvWriter(std::vector<std::string> titles)
+    : titles_(std::move(titles)), kinds_(titles_.size(), undecided),
+      date_format_(QString::fromStdString(regional().short_date_format)) {}
+
+void CsvWriter::survey(const std::vector<std::string_view>& values) {
+    for (std::size_t c = 0; c < kinds_.size() && c < values.size(); ++c) {
+        const auto value = values[c];
+        if (value.empty() || kinds_[c] == text) continue;
+        double unused;
+        if (kinds_[c] != date && read_number(value, unused))
+            kinds_[c] = number;
+        else if (kinds_[c] != number && QDate::fromString(QString::fromUtf8(value), date_format_).isValid())
+            kinds_[c] = date;
+        else
+            kinds_[c] = text;
+    }
+}
+
+std::string CsvWriter::field(std::string_view value) {
+    if (value.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(value);
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string CsvWriter::cell(std::string_view value, std::size_t column) const {
+    if (value.empty() || column >= kinds_.size()) return field(value);
+    if (kinds_[column] == number) {
+        // The regional decimal separator (or the point) becomes a comma; the digits stay as they are, so
+        // that leading zeros survive. A number never holds a thousands separator (see read_number).
+        const std::string_view separator = regional().decimal_separator;
+        auto at = separator.empty() ? std::string_view::npos : value.find(separator);
+        std::size_t width = separator.size();
+        if (at == std::string_view::npos) {
+            at = value.find('.');
+            width = 1;
+        }
+        if (at == std::string_view::npos) return field(value);
+        std::string written(value.substr(0, at));
+        written += ',';
+        written += value.substr(at + width);
+        return field(written);
+    }
+    if (kinds_[column] == date)
+        return QDate::fromString(QString::fromUtf8(value), date_format_).toString("dd/MM/yyyy").toStdString();
+    return field(value);
+}
+
+std::string CsvWriter::head() const {
+    std::string bytes = "\xEF\xBB\xBF";
+    for (std::size_t c = 0; c < titles_.size(); ++c) {
+        if (c) bytes += ';';
+        bytes += field(titles_[c]);
+    }
+    return bytes + "\r\n";
+}
+
+std::string CsvWriter::record(const std::vector<std::string_view>& values) const {
+    std::string bytes;
+    for (std::size_t c = 0; c < titles_.size(); ++c) {
+        if (c) bytes += ';';
+        if (c < values.size()) bytes += cell(values[c], c);
+    }
+    return bytes + "\r\n";
+}
+
+namespace {
+
+QString reason(QFileDevice::FileError error) {
+    switch (error) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        return "le dossier n'existe pas ou vous n'avez pas le droit d'y écrire";
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+        return "l'écriture a échoué (disque plein ?)";
+    default:
+        return "erreur d'écriture";
+    }
+}
+
+[[noreturn]] void fail(const QString& path, QFileDevice::FileError error) {
+    throw write_failure(path, error);
+}
+
+} // namespace
+
+QString suggested_export_path(QString name, const QString& suffix) {
+    name = name.trimmed().replace(QRegularExpression(R"([/\\:*?"<>|\x00-\x1f])"), "-");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath((name.isEmpty() ? "liste" : name) + "." + suffix);
+}
+
+QString with_suffix(const QString& path, const QString& suffix) {
+    return path.isEmpty() || !QFileInfo(path).suffix().isEmpty() ? path : path + "." + suffix;
+}
+
+ExportError write_failure(const QString& path, QFileDevice::FileError error) {
+    return ExportError(
+        QString("Le fichier « %1 » n'a pas pu être écrit : %2.").arg(path, reason(error)).toStdString());
+}
+
+bool write_csv_file(const QString& path, const std::vector<std::string>& titles, int count,
+                    const RowWalk& walk, const std::function<bool(int done, int total)>& progress) {
+    const int total = 2 * count;
+    int done = 0;
+    CsvWriter writer(titles);
+    if (!walk([&](const std::vector<std::string_view>& values) {
+            writer.survey(values);
+            return progress(++done, total);
+        }))
+        return false;
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) fail(path, file.error());
+    std::string buffer = writer.head();
+    auto flush = [&] {
+        if (file.write(buffer.data(), qint64(buffer.size())) != qint64(buffer.size())) {
+            const auto error = file.error();
+            file.cancelWriting();
+            fail(path, error);
+        }
+        buffer.clear();
+    };
+    const bool complete = walk([&](const std::vector<std::string_view>& values) {
+        buffer += writer.record(values);
+        if (buffer.size() > (1 << 16)) flush();
+        return progress(++done, total);
+    });
+    if (!complete) {
+        file.cancelWriting();
+        return false;
+    }
+    flush();
+    if (!file.commit()) fail(path, file.error());
+    return true;
+}
