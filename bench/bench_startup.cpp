@@ -1,5 +1,5 @@
 // From the program's start to the main window shown and connected to the server, as the program starts:
-// the application object, the six forms, the main window shown (which connects). Prints the median of
+// the application object, the forms, the main window shown (which connects). Prints the median of
 // several starts in one process, the first one apart (it loads fonts and plug-ins).
 
 #include "detail_interventions.h"
@@ -9,6 +9,7 @@
 #include "forms.h"
 #include "gabarit.h"
 #include "modele.h"
+#include "referentiels.h"
 #include "select_contrat.h"
 
 #include <QElapsedTimer>
@@ -36,6 +37,12 @@ int main(int argc, char** argv) {
              std::initializer_list<QWidget*>{f_gabarit, f_select_contrat, f_list_interventions,
                                              f_detail_interventions, f_facture_list, f_facture_ajout})
             delete form;
+        for (TEcransReferentiel* e : {&ecrans_clients, &ecrans_sites, &ecrans_contrats, &ecrans_conseillers,
+                                      &ecrans_installateurs, &ecrans_prestations}) {
+            delete e->selection;
+            delete e->fiche;
+            delete e->liste;
+        }
     }
     std::vector<double> warm(times.begin() + 1, times.end());
     std::sort(warm.begin(), warm.end());

@@ -247,7 +247,7 @@ def main():
                               ct, rng.choice(conseillers)[0]))
         catalogue = [p for p in PRESTATIONS if p[4] in (dom, "tous")]
         for _ in range(rng.choice([0, 1, 1, 2, 2, 3, 3, 4, 5])):
-            code, _l, tarif, unite, _d = rng.choice(catalogue)
+            code, libelle, tarif, unite, _d = rng.choice(catalogue)
             if unite == "h":
                 qte = Decimal(rng.randint(2, 16)) / 4
             elif unite == "km":
@@ -258,11 +258,13 @@ def main():
                 qte = Decimal(1)
             qte = qte.quantize(Decimal("0.01"))
             montant = (Decimal(tarif) * qte).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
-            lignes.append((num, code, qte, montant))
+            # Chaque ligne garde la prestation telle qu'elle a été facturée.
+            lignes.append((num, code, libelle, Decimal(tarif), unite, qte, montant))
     insert(out, "intervention",
            ["num_interv", "date_interv", "heure_arr", "heure_dep", "objet", "num_contrat", "num_cons"],
            interventions)
-    insert(out, "ligne_facture", ["num_interv", "code_prest", "qte", "montant"], lignes)
+    insert(out, "ligne_facture", ["num_interv", "code_prest", "libelle", "tarif", "unite", "qte", "montant"],
+           lignes)
 
     sys.stdout.write("\n".join(out))
 

@@ -12,9 +12,11 @@
 -- rien changer à ce qu'elle lit ou contrôle.
 --
 -- Convention d'appel :
---  * une procédure qui renvoie des lignes remplit une table temporaire de
---    session au nom fixe, déjà dans l'ordre d'affichage, et met son nom dans
---    le dernier paramètre OUT p_resultat ; le client lit alors
+--  * une procédure qui renvoie des lignes les envoie elle-même, en
+--    résultat de l'appel, déjà dans l'ordre d'affichage (les listes
+--    d'interventions : le client les lit à mesure qu'elles arrivent), ou
+--    remplit une table temporaire de session au nom fixe et met son nom
+--    dans le dernier paramètre OUT p_resultat ; le client lit alors
 --    SELECT * FROM `nom` sur la même connexion ;
 --  * une procédure qui renvoie une valeur la met dans p_resultat
 --    (NULL si rien n'est trouvé) ;
@@ -166,22 +168,23 @@ CREATE PROCEDURE priv_garde()
   SQL SECURITY DEFINER
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS client, installateur, conseiller, site, contrat, prestation,
-    intervention, ligne_facture, contrat_resume, version_schema;
+    intervention, ligne_facture, ligne_facture_retiree, contrat_resume, version_schema;
   SET SESSION foreign_key_checks = 1, unique_checks = 1, check_constraint_checks = 1;
 END $$
 
--- Tables de travail des listes, recréées à chaque appel.
+-- Nom affiché (« Prénom NOM ») de chaque conseiller pour les listes :
+-- tmp_nom_conseiller, recréée à chaque appel, en mémoire avec index de
+-- hachage : quelques centaines de lignes copiées une fois, au lieu d'une
+-- lecture InnoDB par intervention listée.
 --
--- tmp_liste reçoit le résultat. MyISAM : une table sans suppression se lit
--- dans l'ordre exact d'insertion (enregistrements ajoutés en fin de
--- fichier), et l'écriture de quelques milliers de lignes y coûte trois fois
--- moins qu'en InnoDB. Non transactionnelle : un ROLLBACK du client ne la
--- vide pas (il signale seulement l'avertissement 1196).
---
--- tmp_nom_conseiller donne le nom affiché (« Prénom NOM ») de chaque
--- conseiller, en mémoire avec index de hachage : quelques centaines de
--- lignes copiées une fois, au lieu d'une lecture InnoDB par intervention
--- listée (près d'un tiers du temps d'une liste d'un mois).
+-- Les listes envoient leurs lignes elles-mêmes, en résultat de l'appel
+-- (un SELECT final), dans l'ordre d'affichage : le client les lit à mesure
+-- qu'elles arrivent et montre la première page sans attendre la dernière
+-- ligne. Une liste longue (toutes, une longue période, un nom très
+-- répandu) parcourt l'index des dates : ses lignes sortent déjà triées,
+-- sans tri ni table de résultat à écrire. Une liste courte part de son
+-- critère (numéro, contrat, client, conseiller) et trie ses quelques
+-- lignes.
 --
 -- Les requêtes des listes imposent leur ordre de jointure (STRAIGHT_JOIN) :
 -- l'optimiseur ne sait estimer ni un LIKE « contient » ni une table
@@ -190,18 +193,6 @@ DROP PROCEDURE IF EXISTS priv_tmp_liste $$
 CREATE PROCEDURE priv_tmp_liste()
   SQL SECURITY DEFINER
 BEGIN
-  DROP TEMPORARY TABLE IF EXISTS tmp_liste;
-  CREATE TEMPORARY TABLE tmp_liste (
-    num_interv  VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
-    date_interv DATE         NOT NULL,
-    num_contrat VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
-    ville       VARCHAR(80)  NOT NULL,
-    num_cl      VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
-    nom_cl      VARCHAR(100) NOT NULL,
-    num_cons    VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
-    nom_cons    VARCHAR(101) NOT NULL
-  ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
-
   DROP TEMPORARY TABLE IF EXISTS tmp_nom_conseiller;
   CREATE TEMPORARY TABLE tmp_nom_conseiller (
     num_cons VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
@@ -211,6 +202,18 @@ BEGIN
   INSERT INTO tmp_nom_conseiller (num_cons, nom_cons)
     SELECT num_cons, CONCAT_WS(' ', NULLIF(prenom_cons, ''), UPPER(nom_cons))
       FROM conseiller;
+END $$
+
+-- Contrats ou conseillers retenus par un nom, pour le filtre d'une liste.
+DROP PROCEDURE IF EXISTS priv_tmp_choix $$
+CREATE PROCEDURE priv_tmp_choix()
+  SQL SECURITY DEFINER
+BEGIN
+  DROP TEMPORARY TABLE IF EXISTS tmp_choix;
+  CREATE TEMPORARY TABLE tmp_choix (
+    num VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
+    PRIMARY KEY (num) USING HASH
+  ) ENGINE=MEMORY;
 END $$
 
 -- Contrôles communs à la création et à la modification d'une intervention.
@@ -275,8 +278,23 @@ BEGIN
   END IF;
 END $$
 
+-- Un conseiller retiré ne prend plus de nouvelle intervention.
+DROP PROCEDURE IF EXISTS priv_conseiller_en_activite $$
+CREATE PROCEDURE priv_conseiller_en_activite(
+    IN p_num_cons VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+  SQL SECURITY DEFINER
+BEGIN
+  DECLARE msg VARCHAR(128);
+  IF EXISTS (SELECT 1 FROM conseiller WHERE num_cons = p_num_cons AND retire) THEN
+    SET msg = CONCAT('Le conseiller « ', p_num_cons, ' » est retiré : choisissez-en un autre.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+  END IF;
+END $$
+
 -- ---------------------------------------------------------------------------
--- Listes d'interventions (résultat : tmp_liste, triée par date puis numéro)
+-- Listes d'interventions : les lignes en résultat de l'appel (colonnes
+-- num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons,
+-- nom_cons), triées par date puis numéro ; p_resultat reste NULL.
 -- ---------------------------------------------------------------------------
 
 DROP PROCEDURE IF EXISTS sp_intervention_liste_tous $$
@@ -286,13 +304,12 @@ CREATE PROCEDURE sp_intervention_liste_tous(
 BEGIN
   CALL priv_garde();
   CALL priv_tmp_liste();
-  INSERT INTO tmp_liste
-    SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-      FROM intervention i
-      JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-      JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-     ORDER BY i.date_interv, i.num_interv;
-  SET p_resultat = 'tmp_liste';
+  SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+    FROM intervention i FORCE INDEX (ix_interv_date)
+    JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+    JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+   ORDER BY i.date_interv, i.num_interv;
+  SET p_resultat = NULL;
 END $$
 
 -- Sert aussi à vérifier qu'un numéro est libre : sans numéro (marqueur),
@@ -306,15 +323,14 @@ BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   CALL priv_garde();
   CALL priv_tmp_liste();
-  IF v_num IS NOT NULL THEN
-    INSERT INTO tmp_liste
-      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-        FROM intervention i
-        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-       WHERE i.num_interv = v_num;
-  END IF;
-  SET p_resultat = 'tmp_liste';
+  -- Sans numéro, la comparaison avec NULL ne retient rien : le résultat
+  -- est vide mais il est là.
+  SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+    FROM intervention i
+    JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+    JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+   WHERE i.num_interv = v_num;
+  SET p_resultat = NULL;
 END $$
 
 DROP PROCEDURE IF EXISTS sp_intervention_liste_contratsite $$
@@ -329,14 +345,13 @@ BEGIN
     CALL sp_intervention_liste_tous(p_resultat);
   ELSE
     CALL priv_tmp_liste();
-    INSERT INTO tmp_liste
-      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-        FROM intervention i
-        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-       WHERE i.num_contrat = v_num
-       ORDER BY i.date_interv, i.num_interv;
-    SET p_resultat = 'tmp_liste';
+    SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+      FROM intervention i FORCE INDEX (ix_interv_contrat)
+      JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+      JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+     WHERE i.num_contrat = v_num
+     ORDER BY i.date_interv, i.num_interv;
+    SET p_resultat = NULL;
   END IF;
 END $$
 
@@ -359,20 +374,23 @@ BEGIN
     SET v_fin = fn_date(p_date_fin);
   END IF;
   CALL priv_tmp_liste();
-  INSERT INTO tmp_liste
-    SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-      FROM intervention i
-      JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-      JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-     WHERE i.date_interv BETWEEN v_debut AND v_fin
-     ORDER BY i.date_interv, i.num_interv;
-  SET p_resultat = 'tmp_liste';
+  SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+    FROM intervention i FORCE INDEX (ix_interv_date)
+    JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+    JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+   WHERE i.date_interv BETWEEN v_debut AND v_fin
+   ORDER BY i.date_interv, i.num_interv;
+  SET p_resultat = NULL;
 END $$
 
 -- Numéro et nom du client : les deux donnés, les deux doivent
 -- correspondre ; un seul, lui seul ; aucun, toutes les interventions.
--- Avec le numéro, on part de ses contrats ; avec le nom seul, des clients
--- (quelques dizaines de milliers de noms courts, lus dans leur index).
+-- Avec le numéro, on part de ses contrats. Avec le nom seul, les contrats
+-- des clients retenus (quelques dizaines de milliers de noms courts, lus
+-- dans leur index) vont dans tmp_choix ; s'ils sont nombreux (plus de 2 %
+-- des contrats : un nom d'une lettre, un nom très répandu), la liste suit
+-- l'index des dates et ne garde que leurs interventions, la première page
+-- sort aussitôt ; sinon elle part de ces contrats et trie ses lignes.
 DROP PROCEDURE IF EXISTS sp_intervention_liste_cl $$
 CREATE PROCEDURE sp_intervention_liste_cl(
     IN  p_num_cl     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -382,6 +400,7 @@ CREATE PROCEDURE sp_intervention_liste_cl(
 BEGIN
   DECLARE v_num   VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_cl);
   DECLARE v_motif VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL;
+  DECLARE v_choisis INT DEFAULT 0;
   CALL priv_garde();
   IF fn_critere(p_nom_cl) IS NOT NULL THEN
     SET v_motif = fn_motif(fn_critere(p_nom_cl));
@@ -389,28 +408,41 @@ BEGIN
 
   IF v_num IS NULL AND v_motif IS NULL THEN
     CALL sp_intervention_liste_tous(p_resultat);
+  ELSEIF v_num IS NOT NULL THEN
+    CALL priv_tmp_liste();
+    SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+      FROM contrat_resume r
+      JOIN intervention i       ON i.num_contrat = r.num_contrat
+      JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+     WHERE r.num_cl = v_num
+       AND (v_motif IS NULL OR fn_sans_ligature(r.nom_cl) LIKE v_motif ESCAPE '!')
+     ORDER BY i.date_interv, i.num_interv;
+    SET p_resultat = NULL;
   ELSE
     CALL priv_tmp_liste();
-    IF v_num IS NOT NULL THEN
-      INSERT INTO tmp_liste
-        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-          FROM contrat_resume r
-          JOIN intervention i       ON i.num_contrat = r.num_contrat
-          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-         WHERE r.num_cl = v_num
-           AND (v_motif IS NULL OR fn_sans_ligature(r.nom_cl) LIKE v_motif ESCAPE '!')
-         ORDER BY i.date_interv, i.num_interv;
+    CALL priv_tmp_choix();
+    INSERT INTO tmp_choix (num)
+      SELECT STRAIGHT_JOIN r.num_contrat
+        FROM client cl
+        JOIN contrat_resume r ON r.num_cl = cl.num_cl
+       WHERE fn_sans_ligature(cl.nom_cl) LIKE v_motif ESCAPE '!';
+    SET v_choisis = ROW_COUNT();
+    IF v_choisis * 50 > (SELECT COUNT(*) FROM contrat_resume) THEN
+      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+        FROM intervention i FORCE INDEX (ix_interv_date)
+        JOIN tmp_choix c          ON c.num = i.num_contrat
+        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+       ORDER BY i.date_interv, i.num_interv;
     ELSE
-      INSERT INTO tmp_liste
-        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-          FROM client cl
-          JOIN contrat_resume r     ON r.num_cl = cl.num_cl
-          JOIN intervention i       ON i.num_contrat = r.num_contrat
-          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-         WHERE fn_sans_ligature(cl.nom_cl) LIKE v_motif ESCAPE '!'
-         ORDER BY i.date_interv, i.num_interv;
+      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+        FROM tmp_choix c
+        JOIN intervention i       ON i.num_contrat = c.num
+        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+       ORDER BY i.date_interv, i.num_interv;
     END IF;
-    SET p_resultat = 'tmp_liste';
+    SET p_resultat = NULL;
   END IF;
 END $$
 
@@ -425,6 +457,7 @@ CREATE PROCEDURE sp_intervention_liste_intervenant(
 BEGIN
   DECLARE v_num   VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_cons);
   DECLARE v_motif VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL;
+  DECLARE v_choisis INT DEFAULT 0;
   CALL priv_garde();
   IF fn_critere(p_nom_cons) IS NOT NULL THEN
     SET v_motif = fn_motif(fn_critere(p_nom_cons));
@@ -434,28 +467,32 @@ BEGIN
     CALL sp_intervention_liste_tous(p_resultat);
   ELSE
     CALL priv_tmp_liste();
-    IF v_num IS NOT NULL THEN
-      INSERT INTO tmp_liste
-        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-          FROM conseiller co
-          JOIN intervention i       ON i.num_cons = co.num_cons
-          JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-         WHERE co.num_cons = v_num
-           AND (v_motif IS NULL
-                OR fn_sans_ligature(CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons)) LIKE v_motif ESCAPE '!')
-         ORDER BY i.date_interv, i.num_interv;
+    CALL priv_tmp_choix();
+    INSERT INTO tmp_choix (num)
+      SELECT co.num_cons
+        FROM conseiller co
+       WHERE (v_num IS NULL OR co.num_cons = v_num)
+         AND (v_motif IS NULL
+              OR fn_sans_ligature(CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons)) LIKE v_motif ESCAPE '!');
+    SET v_choisis = ROW_COUNT();
+    -- Plus de 2 % des conseillers : l'index des dates ; sinon l'index des
+    -- conseillers, puis un tri.
+    IF v_choisis * 50 > (SELECT COUNT(*) FROM conseiller) THEN
+      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+        FROM intervention i FORCE INDEX (ix_interv_date)
+        JOIN tmp_choix c          ON c.num = i.num_cons
+        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+       ORDER BY i.date_interv, i.num_interv;
     ELSE
-      INSERT INTO tmp_liste
-        SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
-          FROM conseiller co
-          JOIN intervention i       ON i.num_cons = co.num_cons
-          JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
-          JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
-         WHERE fn_sans_ligature(CONCAT_WS(' ', co.prenom_cons, co.nom_cons, co.prenom_cons)) LIKE v_motif ESCAPE '!'
-         ORDER BY i.date_interv, i.num_interv;
+      SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
+        FROM tmp_choix c
+        JOIN intervention i       ON i.num_cons = c.num
+        JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
+        JOIN tmp_nom_conseiller n ON n.num_cons = i.num_cons
+       ORDER BY i.date_interv, i.num_interv;
     END IF;
-    SET p_resultat = 'tmp_liste';
+    SET p_resultat = NULL;
   END IF;
 END $$
 
@@ -538,7 +575,8 @@ BEGIN
      WHERE c.num_contrat = fn_critere(p_num_contrat));
 END $$
 
--- Conseiller : « CONS04 - Hélène GARNIER ».
+-- Conseiller : « CONS04 - Hélène GARNIER », suivi de « (retiré) » pour un
+-- conseiller qui ne prend plus de nouvelle intervention.
 DROP PROCEDURE IF EXISTS sp_intervention_consinterv $$
 CREATE PROCEDURE sp_intervention_consinterv(
     IN  p_num_cons MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -547,7 +585,8 @@ CREATE PROCEDURE sp_intervention_consinterv(
 BEGIN
   CALL priv_garde();
   SET p_resultat = (
-    SELECT CONCAT(num_cons, ' - ', CONCAT_WS(' ', NULLIF(prenom_cons, ''), UPPER(nom_cons)))
+    SELECT CONCAT(num_cons, ' - ', CONCAT_WS(' ', NULLIF(prenom_cons, ''), UPPER(nom_cons)),
+                  IF(retire, ' (retiré)', ''))
       FROM conseiller
      WHERE num_cons = fn_critere(p_num_cons));
 END $$
@@ -565,26 +604,30 @@ BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_facture;
+  -- La ligne telle qu'elle a été facturée (libellé, tarif, unité de ce
+  -- jour-là), et son numéro : le poste le rend pour la garder telle quelle
+  -- quand il réécrit la facture.
   CREATE TEMPORARY TABLE tmp_facture (
     `code`        VARCHAR(20)   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
     `désignation` VARCHAR(100)  NOT NULL,
     `tarif`       DECIMAL(10,2) NOT NULL,
     `qté`         DECIMAL(10,2) NOT NULL,
     `type`        VARCHAR(10)   NOT NULL,
-    `montant`     DECIMAL(12,2) NOT NULL
+    `montant`     DECIMAL(12,2) NOT NULL,
+    `ligne`       INT UNSIGNED  NOT NULL
   ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
   IF v_num IS NOT NULL THEN
     INSERT INTO tmp_facture
-      SELECT lf.code_prest, p.libelle, p.tarif, lf.qte, p.unite, lf.montant
-        FROM ligne_facture lf
-        JOIN prestation p ON p.code_prest = lf.code_prest
-       WHERE lf.num_interv = v_num
-       ORDER BY lf.id;
+      SELECT code_prest, libelle, tarif, qte, unite, montant, id
+        FROM ligne_facture
+       WHERE num_interv = v_num
+       ORDER BY id;
   END IF;
   SET p_resultat = 'tmp_facture';
 END $$
 
--- Catalogue : la colonne « type » porte le libellé de la prestation.
+-- Catalogue de la saisie : les prestations proposées, sans les retirées.
+-- La colonne « type » porte le libellé de la prestation.
 DROP PROCEDURE IF EXISTS sp_prestation_tous $$
 CREATE PROCEDURE sp_prestation_tous(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
@@ -601,6 +644,7 @@ BEGIN
   INSERT INTO tmp_prestation
     SELECT code_prest, libelle, tarif, unite
       FROM prestation
+     WHERE NOT retire
      ORDER BY code_prest;
   SET p_resultat = 'tmp_prestation';
 END $$
@@ -691,6 +735,7 @@ BEGIN
   CALL priv_garde();
 
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
+  CALL priv_conseiller_en_activite(cs);
   IF EXISTS (SELECT 1 FROM intervention WHERE num_interv = n) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention existe déjà.';
   END IF;
@@ -723,6 +768,11 @@ BEGIN
   END IF;
   CALL priv_intervention_verrou(n, IFNULL(v_version, ''));
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
+  -- Une intervention garde son conseiller, même retiré depuis ; elle n'en
+  -- prend pas un nouveau qui l'est.
+  IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = n AND num_cons = cs) THEN
+    CALL priv_conseiller_en_activite(cs);
+  END IF;
   UPDATE intervention
      SET date_interv = d,
          heure_arr   = ha,
@@ -753,7 +803,9 @@ BEGIN
 END $$
 
 -- Vide la facture (avant de la réécrire ligne à ligne). Sans effet, et sans
--- erreur, si l'intervention n'a pas de ligne.
+-- erreur, si l'intervention n'a pas de ligne. Les lignes ôtées sont gardées
+-- pour la session : sp_intervention_facture_insert y reprend celles que le
+-- poste réécrit avec leur numéro.
 DROP PROCEDURE IF EXISTS sp_intervention_facture_delete $$
 CREATE PROCEDURE sp_intervention_facture_delete(
     IN v_num_interv MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
@@ -765,6 +817,15 @@ BEGIN
   IF CHAR_LENGTH(n) <= 20 THEN
     -- L'intervention d'abord, comme toute écriture (voir plus haut).
     SELECT COUNT(*) INTO lue FROM intervention WHERE num_interv = n FOR UPDATE;
+    -- Les lignes ôtées, gardées le temps de réécrire la facture ; ce que
+    -- cette connexion a gardé d'avant ne sert plus, ni ce qu'une connexion
+    -- close a laissé.
+    DELETE FROM ligne_facture_retiree
+     WHERE connexion = CONNECTION_ID() OR retiree_le < NOW() - INTERVAL 1 DAY;
+    INSERT INTO ligne_facture_retiree (connexion, id, num_interv, code_prest, libelle, tarif, unite, qte, montant)
+      SELECT CONNECTION_ID(), id, num_interv, code_prest, libelle, tarif, unite, qte, montant
+        FROM ligne_facture
+       WHERE num_interv = n;
     DELETE FROM ligne_facture WHERE num_interv = n;
   END IF;
 END $$
@@ -772,18 +833,33 @@ END $$
 -- Ajoute une ligne de facture. Quantité : vide = 1, sinon nombre positif
 -- avec « . » ou « , » et deux décimales au plus. Le montant est calculé ici
 -- (tarif × quantité arrondi au centime), jamais reçu du poste.
+--
+-- Une ligne déjà facturée (v_ligne : son numéro, rendu par
+-- sp_intervention_facture) garde le libellé, le tarif et l'unité de sa
+-- saisie, et son montant tant que sa quantité ne change pas : modifier une
+-- intervention ne refait pas ses prix. Une ligne nouvelle (v_ligne vide, ou
+-- le numéro d'aucune ligne que la réécriture en cours a ôtée de cette
+-- intervention) prend le tarif du jour d'une prestation encore au catalogue.
 DROP PROCEDURE IF EXISTS sp_intervention_facture_insert $$
 CREATE PROCEDURE sp_intervention_facture_insert(
     IN v_num_interv MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_code_prest MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_qte        MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_qte        MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_ligne      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE n     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
   DECLARE code  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_code_prest);
   DECLARE q_txt MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT IFNULL(TRIM(v_qte), '');
+  DECLARE l_txt MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT IFNULL(TRIM(v_ligne), '');
+  DECLARE id_l  INT UNSIGNED DEFAULT NULL;
   DECLARE q     DECIMAL(10,2);
   DECLARE t     DECIMAL(10,2);
+  DECLARE lib   VARCHAR(100);
+  DECLARE u     VARCHAR(10);
+  DECLARE ret   BOOLEAN;
+  DECLARE old_q DECIMAL(10,2);
+  DECLARE old_m DECIMAL(12,2);
   DECLARE total DECIMAL(24,4);
   DECLARE msg   VARCHAR(128);
   CALL priv_garde();
@@ -796,10 +872,26 @@ BEGIN
   IF IFNULL(code, '') = '' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le code de prestation est obligatoire.';
   END IF;
-  SET t = (SELECT tarif FROM prestation WHERE code_prest = code);
-  IF t IS NULL THEN
-    SET msg = CONCAT('Prestation inconnue : « ', LEFT(code, 30), ' ».');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+
+  -- Une ligne déjà facturée de cette intervention, de cette prestation,
+  -- que sp_intervention_facture_delete vient d'ôter sur cette connexion ;
+  -- sinon une ligne nouvelle, au tarif du jour.
+  IF l_txt REGEXP '^[0-9]{1,9}$' THEN
+    SELECT id, libelle, tarif, unite, qte, montant INTO id_l, lib, t, u, old_q, old_m
+      FROM ligne_facture_retiree
+     WHERE connexion = CONNECTION_ID() AND id = CAST(l_txt AS UNSIGNED) AND num_interv = n
+       AND code_prest = code;
+  END IF;
+  IF id_l IS NULL THEN
+    SELECT tarif, libelle, unite, retire INTO t, lib, u, ret FROM prestation WHERE code_prest = code;
+    IF t IS NULL THEN
+      SET msg = CONCAT('Prestation inconnue : « ', LEFT(code, 30), ' ».');
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    END IF;
+    IF ret THEN
+      SET msg = CONCAT('La prestation « ', LEFT(code, 30), ' » est retirée du catalogue.');
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    END IF;
   END IF;
 
   IF q_txt = '' THEN
@@ -812,12 +904,18 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
 
-  SET total = ROUND(t * q, 2);
+  IF id_l IS NOT NULL THEN
+    DELETE FROM ligne_facture_retiree WHERE connexion = CONNECTION_ID() AND id = id_l;
+    SET total = IF(q = old_q, old_m, ROUND(t * q, 2));
+  ELSE
+    SET total = ROUND(t * q, 2);
+  END IF;
+
   IF total >= 10000000000 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Montant de la ligne trop élevé.';
   END IF;
-  INSERT INTO ligne_facture (num_interv, code_prest, qte, montant)
-  VALUES (n, code, q, total);
+  INSERT INTO ligne_facture (id, num_interv, code_prest, libelle, tarif, unite, qte, montant)
+  VALUES (id_l, n, code, lib, t, u, q, total);
 END $$
 
 DELIMITER ;

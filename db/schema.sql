@@ -20,6 +20,7 @@ SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ZERO_DAT
 
 SET FOREIGN_KEY_CHECKS = 0;
 DROP TABLE IF EXISTS contrat_resume;
+DROP TABLE IF EXISTS ligne_facture_retiree;
 DROP TABLE IF EXISTS ligne_facture;
 DROP TABLE IF EXISTS intervention;
 DROP TABLE IF EXISTS prestation;
@@ -62,6 +63,8 @@ CREATE TABLE conseiller (
   prenom_cons VARCHAR(50) NOT NULL DEFAULT '',
   tel         VARCHAR(20) NULL,
   email       VARCHAR(120) NULL,
+  -- Retiré : plus proposé à la saisie, gardé sur les interventions passées.
+  retire      BOOLEAN     NOT NULL DEFAULT FALSE,
   PRIMARY KEY (num_cons),
   KEY ix_conseiller_nom (nom_cons, prenom_cons)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
@@ -97,6 +100,9 @@ CREATE TABLE prestation (
   libelle    VARCHAR(100)  NOT NULL,
   tarif      DECIMAL(10,2) NOT NULL,
   unite      VARCHAR(10)   NOT NULL DEFAULT 'u',   -- 'h', 'u', 'forfait', 'km'
+  -- Retirée du catalogue : plus proposée à la saisie, gardée sur les
+  -- factures où elle figure.
+  retire     BOOLEAN       NOT NULL DEFAULT FALSE,
   PRIMARY KEY (code_prest),
   CONSTRAINT ck_prestation_tarif CHECK (tarif >= 0)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
@@ -131,6 +137,11 @@ CREATE TABLE ligne_facture (
   id         INT UNSIGNED  NOT NULL AUTO_INCREMENT,
   num_interv VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
   code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  -- La prestation telle qu'elle a été facturée : un changement du catalogue
+  -- ne touche pas les factures déjà faites.
+  libelle    VARCHAR(100)  NOT NULL,
+  tarif      DECIMAL(10,2) NOT NULL,
+  unite      VARCHAR(10)   NOT NULL,
   qte        DECIMAL(10,2) NOT NULL DEFAULT 1,
   montant    DECIMAL(12,2) NOT NULL,
   PRIMARY KEY (id),
@@ -141,6 +152,26 @@ CREATE TABLE ligne_facture (
   CONSTRAINT fk_ligne_interv FOREIGN KEY (num_interv) REFERENCES intervention (num_interv),
   CONSTRAINT fk_ligne_prest  FOREIGN KEY (code_prest) REFERENCES prestation (code_prest),
   CONSTRAINT ck_ligne_qte CHECK (qte > 0)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Les lignes qu'une connexion vient d'ôter d'une facture pour la réécrire
+-- (sp_intervention_facture_delete) : une ligne réécrite avec son numéro en
+-- reprend le libellé, le tarif et l'unité de sa saisie. Table de base, que
+-- seules les procédures lisent et écrivent, dans la transaction de
+-- l'enregistrement : annulée avec lui.
+CREATE TABLE ligne_facture_retiree (
+  connexion  BIGINT UNSIGNED NOT NULL,
+  id         INT UNSIGNED    NOT NULL,
+  num_interv VARCHAR(20)     COLLATE utf8mb4_bin NOT NULL,
+  code_prest VARCHAR(20)     COLLATE utf8mb4_bin NOT NULL,
+  libelle    VARCHAR(100)    NOT NULL,
+  tarif      DECIMAL(10,2)   NOT NULL,
+  unite      VARCHAR(10)     NOT NULL,
+  qte        DECIMAL(10,2)   NOT NULL,
+  montant    DECIMAL(12,2)   NOT NULL,
+  retiree_le TIMESTAMP       NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (connexion, id),
+  KEY ix_retiree_le (retiree_le)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Résumé de chaque contrat pour les listes d'interventions : ville du site,

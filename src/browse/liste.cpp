@@ -5,11 +5,19 @@
 #include "csv_export.h"
 #include "error_report.h"
 #include "messages.h"
+#include "row_stream.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -33,7 +41,22 @@ QHBoxLayout* right_aligned_row(QWidget* panel) {
     return row;
 }
 
+// A listing that shows this many rows is long enough: its first page is shown without waiting for more.
+constexpr int rows_enough_for_a_first_page = 5000;
+
+// Releasing a long list takes the window a moment: a list that nothing else holds is released aside.
+void release_aside(std::shared_ptr<TLoadDataSet> dataset) {
+    if (dataset && dataset.use_count() == 1 && dataset->Count() > 10000)
+        std::thread([dataset = std::move(dataset)]() mutable { dataset.reset(); }).detach();
+}
+
+QString thousands(int n) {
+    return QLocale(QLocale::French).toString(n);
+}
+
 } // namespace
+
+std::chrono::milliseconds Tf_liste::first_answer_wait{100};
 
 Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
@@ -98,9 +121,46 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     on(btn_page_prior, &QToolButton::clicked, this, [this] { btn_page_priorClick(); });
     on(btn_page_next, &QToolButton::clicked, this, [this] { btn_page_nextClick(); });
     on(btn_page_last, &QToolButton::clicked, this, [this] { btn_page_lastClick(); });
+    // Progress of a listing that arrives, at the right of the title.
+    pnl_chargement = new QWidget(pnl_titre);
+    pnl_chargement->setObjectName("pnl_chargement");
+    auto* progress = new QHBoxLayout(pnl_chargement);
+    progress->setContentsMargins(0, 0, 6, 0);
+    lbl_chargement = new QLabel(pnl_chargement);
+    lbl_chargement->setObjectName("lbl_chargement");
+    pb_chargement = new QProgressBar(pnl_chargement);
+    pb_chargement->setObjectName("pb_chargement");
+    pb_chargement->setRange(0, 0); // the number of rows is not known before the last one
+    pb_chargement->setTextVisible(false);
+    pb_chargement->setFixedSize(90, 12);
+    btn_annuler = new QPushButton("Annuler", pnl_chargement);
+    btn_annuler->setObjectName("btn_annuler");
+    btn_annuler->setToolTip("arrêter la recherche");
+    progress->addWidget(lbl_chargement);
+    progress->addWidget(pb_chargement);
+    progress->addWidget(btn_annuler);
+    // Kept at the right end by hand: the derived lists lay their own title out in the same panel.
+    pnl_titre->installEventFilter(this);
+    pnl_chargement->hide();
+
     on(btn_exporter, &QToolButton::clicked, this, [this] { btn_exporterClick(); });
     on(sg_liste, &TStringGrid::sortRequested, this, [this](int column) { sort_by_column(column); });
+    on(btn_annuler, &QPushButton::clicked, this, [this] { btn_annulerClick(); });
     FormCreate();
+}
+
+Tf_liste::~Tf_liste() = default;
+
+bool Tf_liste::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnl_titre && event->type() == QEvent::Resize) place_progress();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tf_liste::place_progress() {
+    pnl_chargement->adjustSize();
+    pnl_chargement->move(pnl_titre->width() - pnl_chargement->width(),
+                         (pnl_titre->height() - pnl_chargement->height()) / 2);
+    pnl_chargement->raise();
 }
 
 int Tf_liste::count_pages() const {
@@ -108,10 +168,127 @@ int Tf_liste::count_pages() const {
 }
 
 void Tf_liste::affi_data(std::shared_ptr<TLoadDataSet> dataset) {
-    flux_ = std::move(dataset);
+    auto former = std::exchange(flux_, std::move(dataset));
+    release_aside(std::move(former));
+    if (!loading_) pnl_chargement->hide();
     nbpages = count_pages();
     sorted_column_ = -1;
     btn_page_firstClick();
+}
+
+void Tf_liste::affi_flux(std::unique_ptr<TRowStream> stream, std::function<void()> abandoned) {
+    // A new search replaces one still arriving: the rest of the former one is not wanted any more.
+    loading_.reset();
+    abandoned_ = {};
+    lbl_chargement->clear();
+    pnl_chargement->hide();
+    stream->wait(first_answer_wait, rows_enough_for_a_first_page);
+    loading_ = std::move(stream);
+    abandoned_ = std::move(abandoned);
+    answered_ = false;
+    added_while_loading_ = 0;
+    sort_pending_ = false;
+    take_rows();
+    if (!loading_) return;
+    show_progress();
+    loading_->set_notify([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { report_errors([this] { take_rows(); }); }, Qt::QueuedConnection);
+    });
+}
+
+void Tf_liste::take_rows() {
+    if (!loading_) return;
+    // Whether it is over is read first: the rows taken after it then hold every last one.
+    const bool over = loading_->over();
+    auto rows = loading_->take();
+    if (!answered_) {
+        if (rows.empty() && !over) return;
+        if (rows.empty() && loading_->failed()) {
+            // No answer but a failure: the list keeps what it showed.
+            auto failed = std::move(loading_);
+            pnl_chargement->hide();
+            if (auto abandoned = std::exchange(abandoned_, {})) abandoned();
+            failed->rethrow_failure();
+        }
+        answered_ = true;
+        abandoned_ = {};
+        auto dataset = std::make_shared<TLoadDataSet>();
+        dataset->append_rows(std::move(rows));
+        dataset->Top();
+        affi_data(std::move(dataset));
+    } else if (!rows.empty()) {
+        const int pages_before = nbpages;
+        flux_->append_rows(std::move(rows), added_while_loading_);
+        show_growth(pages_before);
+    }
+    if (over)
+        finish_loading();
+    else
+        show_progress();
+}
+
+void Tf_liste::show_growth(int pages_before) {
+    nbpages = count_pages();
+    if (indicedebut < 1 || pageencours < pages_before) {
+        // The page shown is whole already: only the caption and the buttons change.
+        show_page_buttons();
+    } else if (added_while_loading_ > 0) {
+        // The row just added stays last, shown and selected, as line_add left it.
+        after_append();
+    } else {
+        const int selected = sg_liste->Row();
+        affi_page();
+        if (selected >= 1) sg_liste->setRow(std::min(selected, sg_liste->RowCount() - 1));
+    }
+}
+
+void Tf_liste::show_progress() {
+    if (!loading_) return;
+    const int received = loading_->received();
+    QString text = received == 0 ? QString("Recherche en cours…")
+                                 : QString("%1 lignes reçues…").arg(thousands(received));
+    if (sort_pending_) text += " (tri à la fin)";
+    lbl_chargement->setText(text);
+    pb_chargement->show();
+    btn_annuler->show();
+    pnl_chargement->show();
+    place_progress();
+}
+
+void Tf_liste::finish_loading() {
+    auto finished = std::move(loading_);
+    abandoned_ = {};
+    added_while_loading_ = 0;
+    pb_chargement->hide();
+    btn_annuler->hide();
+    if (finished->cancelled() || finished->failed()) {
+        lbl_chargement->setText(
+            QString("Recherche interrompue : liste incomplète (%1 lignes)").arg(thousands(flux_->Count())));
+        place_progress();
+    } else
+        pnl_chargement->hide();
+    if (std::exchange(sort_pending_, false)) {
+        sort_rows_by_position(*flux_, sorted_column_, sorted_descending_);
+        btn_page_firstClick();
+    }
+    finished->rethrow_failure();
+}
+
+void Tf_liste::btn_annulerClick() {
+    if (!loading_) return;
+    loading_->cancel();
+    if (!answered_) {
+        loading_.reset();
+        pnl_chargement->hide();
+        if (auto abandoned = std::exchange(abandoned_, {})) abandoned();
+        return;
+    }
+    // What had arrived already is shown; the list says it is incomplete.
+    const int pages_before = nbpages;
+    flux_->append_rows(loading_->take(), added_while_loading_);
+    show_growth(pages_before);
+    finish_loading();
 }
 
 void Tf_liste::affi_page() {
@@ -135,6 +312,10 @@ void Tf_liste::affi_page() {
                                    j < row->GetCount() ? QString::fromUtf8(row->value_at(j)) : QString());
         }
     }
+    show_page_buttons();
+}
+
+void Tf_liste::show_page_buttons() {
     pnl_btn_page->setCaption(QString("page %1 / %2").arg(pageencours).arg(nbpages));
     btn_page_last->setEnabled(pageencours < nbpages);
     btn_page_next->setEnabled(pageencours < nbpages);
@@ -170,19 +351,23 @@ void Tf_liste::after_append() {
 
 void Tf_liste::line_add(TLoadDataSet& dataset) {
     if (!flux_) return;
+    const int before = flux_->Count();
     flux_->AjouterDesLignes(dataset);
+    if (loading_) added_while_loading_ += flux_->Count() - before;
     after_append();
 }
 
 void Tf_liste::line_add(const TTableauAssociatif& row) {
     if (!flux_) return;
     flux_->AjouterDesLignes(row);
+    if (loading_) ++added_while_loading_;
     after_append();
 }
 
 void Tf_liste::line_add(const std::vector<std::string>& pairs) {
     if (!flux_) return;
     flux_->AjouterDesLignes(pairs);
+    if (loading_) ++added_while_loading_;
     after_append();
 }
 
@@ -200,6 +385,7 @@ void Tf_liste::line_edit(TLoadDataSet& dataset) {
 
 void Tf_liste::line_delete() {
     if (!flux_) return;
+    if (loading_ && selected_dataset_row() > flux_->Count() - added_while_loading_) --added_while_loading_;
     flux_->SupprimerUneLigne(selected_dataset_row());
     nbpages = count_pages();
     const int selected = sg_liste->Row();
@@ -247,6 +433,12 @@ void Tf_liste::sort_by_column(int column) {
     if (!flux_) return;
     sorted_descending_ = column == sorted_column_ && !sorted_descending_;
     sorted_column_ = column;
+    if (loading_ && answered_) {
+        // The whole list is sorted, so once it is all there.
+        sort_pending_ = true;
+        show_progress();
+        return;
+    }
     sort_rows_by_position(*flux_, column, sorted_descending_);
     btn_page_firstClick();
 }

@@ -3,10 +3,15 @@
 #include "load_dataset.h"
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 
+class QLabel;
+class QProgressBar;
+class QPushButton;
 class QToolButton;
+class TRowStream;
 class TPanel;
 class TStringGrid;
 
@@ -18,9 +23,22 @@ class Tf_liste : public QWidget {
 
 public:
     explicit Tf_liste(const QString& name, QWidget* parent = nullptr);
+    ~Tf_liste() override;
 
     void FormCreate() { nblignesparpage = 20; }
     void affi_data(std::shared_ptr<TLoadDataSet> dataset);
+    // Shows the rows of a listing as they arrive: waits a moment for its answer, then shows the first page
+    // (a new dataset, as affi_data does) and takes the rest in the background, with a progress indicator and
+    // a button that stops the search. A failure before any row is thrown from here when it comes in time,
+    // and the list keeps what it showed. `abandoned` runs when the search ends without an answer later on
+    // (failed or stopped before its first row): the list then keeps what it showed.
+    void affi_flux(std::unique_ptr<TRowStream> stream, std::function<void()> abandoned = {});
+    // True while rows of a listing are still arriving.
+    bool loading() const { return loading_ != nullptr; }
+    // Stops the search whose rows are arriving; the rows already shown stay.
+    void btn_annulerClick();
+    // How long affi_flux waits for a listing's answer before it lets the window go on.
+    static std::chrono::milliseconds first_answer_wait;
     // Virtual: a list may lay its columns out again once a page is drawn.
     virtual void affi_page();
     void btn_page_firstClick();
@@ -76,10 +94,25 @@ public:
     QToolButton* btn_line_add;
     QToolButton* btn_line_edit;
     QToolButton* btn_line_delete;
+    QWidget* pnl_chargement;
+    QLabel* lbl_chargement;
+    QProgressBar* pb_chargement;
+    QPushButton* btn_annuler;
+
     QToolButton* btn_exporter;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void place_progress();
     void after_append();
+    void show_page_buttons();
+    // Takes the rows that arrived and shows them; ends the loading when the listing is over.
+    void take_rows();
+    void show_growth(int pages_before);
+    void finish_loading();
+    void show_progress();
     int count_pages() const;
     int selected_dataset_row() const;
 
@@ -89,4 +122,11 @@ private:
     std::shared_ptr<TLoadDataSet> flux_;
     int sorted_column_ = -1;
     bool sorted_descending_ = false;
+    std::unique_ptr<TRowStream> loading_;
+    std::function<void()> abandoned_;
+    bool answered_ = false;
+    // Rows added by line_add while a listing arrives: they stay at the end, after the listing's rows.
+    int added_while_loading_ = 0;
+    // A sort asked for while a listing arrives, made once it has arrived whole.
+    bool sort_pending_ = false;
 };

@@ -232,12 +232,12 @@ void Tf_select_contrat::AucuneSelection() {
 }
 
 void Tf_select_contrat::btn_rechercherClick() {
-    Tmodele::TListe found;
+    Tmodele::TFlux found;
     if (is_open(pnl_tous)) {
-        found = modele.intervention_liste_tous();
+        found = modele.intervention_liste_tous_flux();
     } else if (is_open(pnl_num)) {
         if (refuse(edt_num->text().isEmpty(), "Veuillez saisir un numéro d'intervention !")) return;
-        found = modele.intervention_liste_num(text_of(edt_num));
+        found = modele.intervention_liste_num_flux(text_of(edt_num));
     } else if (is_open(pnl_periode)) {
         // A date still being typed is taken, or refused, before the search.
         if (!edt_dtdeb->commit_typing() || !edt_dtfin->commit_typing()) return;
@@ -246,24 +246,31 @@ void Tf_select_contrat::btn_rechercherClick() {
         const QDate fin = edt_dtfin->date();
         if (refuse(debut > today || fin > today || debut > fin, "Veuillez entrer une période valide !"))
             return;
-        found = modele.intervention_liste_periode(text_of(debut), text_of(fin));
+        found = modele.intervention_liste_periode_flux(text_of(debut), text_of(fin));
     } else if (is_open(pnl_client)) {
         if (refuse(edt_numclient->text().isEmpty() && edt_nomclient->text().isEmpty(),
                    "Veuillez renseigner un des champs concernant le client !"))
             return;
-        found = modele.intervention_liste_cl(text_of(edt_numclient), text_of(edt_nomclient));
+        found = modele.intervention_liste_cl_flux(text_of(edt_numclient), text_of(edt_nomclient));
     } else if (is_open(pnl_intervenant)) {
         if (refuse(edt_numinter->text().isEmpty() && edt_nominter->text().isEmpty(),
                    "Veuillez renseigner un des champs concernant l'intervenant !"))
             return;
-        found = modele.intervention_liste_intervenant(text_of(edt_numinter), text_of(edt_nominter));
+        found = modele.intervention_liste_intervenant_flux(text_of(edt_numinter), text_of(edt_nominter));
     } else if (is_open(pnl_contrat)) {
         if (refuse(edt_contrat->text().isEmpty(), "Veuillez saisir un numéro de contrat !")) return;
-        found = modele.intervention_liste_contratsite(text_of(edt_contrat));
+        found = modele.intervention_liste_contratsite_flux(text_of(edt_contrat));
     } else {
         return;
     }
-    f_list_interventions->affi_data(std::move(found));
+    // The list shows the first page as soon as the server answers and the rest as it arrives. A search that
+    // ends without an answer (failed or stopped) leaves the criteria editable again.
+    auto* searched = pnl_actif;
+    f_list_interventions->affi_flux(std::move(found), [this, searched] {
+        if (pnl_actif != searched) return; // another section was opened meanwhile
+        pnl_actif->setEnabled(true);
+        btn_rechercher->show();
+    });
     btn_rechercher->hide();
     pnl_actif->setEnabled(false);
 }

@@ -12,7 +12,24 @@
 
 CsvWriter::CsvWriter(std::vector<std::string> titles)
     : titles_(std::move(titles)), kinds_(titles_.size(), undecided),
-      date_format_(QString::fromStdString(regional().short_date_format)) {}
+      date_format_(QString::fromStdString(regional().short_date_format)),
+      french_dates_(date_format_ == "dd/MM/yyyy") {}
+
+bool CsvWriter::is_date(std::string_view value) const {
+    if (!french_dates_) return QDate::fromString(QString::fromUtf8(value), date_format_).isValid();
+    // Qt's general date parser would cost most of a large export: the French form is read here.
+    auto digits = [&](std::size_t at, std::size_t count) {
+        int number = 0;
+        for (std::size_t i = at; i < at + count; ++i) {
+            if (value[i] < '0' || value[i] > '9') return -1;
+            number = number * 10 + (value[i] - '0');
+        }
+        return number;
+    };
+    if (value.size() != 10 || value[2] != '/' || value[5] != '/') return false;
+    const int day = digits(0, 2), month = digits(3, 2), year = digits(6, 4);
+    return day >= 0 && month >= 0 && year >= 0 && QDate::isValid(year, month, day);
+}
 
 void CsvWriter::survey(const std::vector<std::string_view>& values) {
     for (std::size_t c = 0; c < kinds_.size() && c < values.size(); ++c) {
@@ -21,7 +38,7 @@ void CsvWriter::survey(const std::vector<std::string_view>& values) {
         double unused;
         if (kinds_[c] != date && read_number(value, unused))
             kinds_[c] = number;
-        else if (kinds_[c] != number && QDate::fromString(QString::fromUtf8(value), date_format_).isValid())
+        else if (kinds_[c] != number && is_date(value))
             kinds_[c] = date;
         else
             kinds_[c] = text;
@@ -57,6 +74,7 @@ std::string CsvWriter::cell(std::string_view value, std::size_t column) const {
         written += value.substr(at + width);
         return field(written);
     }
+    if (kinds_[column] == date && french_dates_) return std::string(value);
     if (kinds_[column] == date)
         return QDate::fromString(QString::fromUtf8(value), date_format_).toString("dd/MM/yyyy").toStdString();
     return field(value);

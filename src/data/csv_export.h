@@ -29,10 +29,12 @@ public:
 private:
     enum Kind : unsigned char { undecided, number, date, text };
     std::string cell(std::string_view value, std::size_t column) const;
+    bool is_date(std::string_view value) const;
 
     std::vector<std::string> titles_;
     std::vector<Kind> kinds_;
     QString date_format_;
+    bool french_dates_; // the regional dates are already written dd/mm/yyyy
 };
 
 // An export that could not be written; the message is for the user.

@@ -8,33 +8,6 @@
 
 namespace {
 
-// Where each field of a source goes in its row: field names become keys in order, and a repeated name
-// keeps the position of its first field (the value of the last one wins, as an update by key would).
-struct RowLayout {
-    std::shared_ptr<const TTableauAssociatif::Keys> keys;
-    std::vector<int> slot_of_field;
-
-    explicit RowLayout(const TDataSet& source) {
-        auto names = std::make_shared<TTableauAssociatif::Keys>();
-        for (int f = 0; f < source.FieldCount(); ++f) {
-            auto name = source.FieldName(f);
-            int slot = 0;
-            while (slot < static_cast<int>(names->size()) && (*names)[slot] != name)
-                ++slot;
-            if (slot == static_cast<int>(names->size())) names->push_back(std::move(name));
-            slot_of_field.push_back(slot);
-        }
-        keys = std::move(names);
-    }
-
-    TRow make_row(const TDataSet& source, std::vector<std::string_view>& values) const {
-        values.assign(keys->size(), {});
-        for (std::size_t f = 0; f < slot_of_field.size(); ++f)
-            values[slot_of_field[f]] = source.AsString(static_cast<int>(f));
-        return std::make_shared<TTableauAssociatif>(keys, values);
-    }
-};
-
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -81,9 +54,28 @@ bool text_to_int32(std::string_view text, int& value) {
 
 } // namespace
 
+TRowMaker::TRowMaker(const TDataSet& source) {
+    auto names = std::make_shared<TTableauAssociatif::Keys>();
+    for (int f = 0; f < source.FieldCount(); ++f) {
+        auto name = source.FieldName(f);
+        int slot = 0;
+        while (slot < static_cast<int>(names->size()) && (*names)[slot] != name)
+            ++slot;
+        if (slot == static_cast<int>(names->size())) names->push_back(std::move(name));
+        slot_of_field_.push_back(slot);
+    }
+    keys_ = std::move(names);
+}
+
+TRow TRowMaker::make_row(const TDataSet& source) {
+    values_.assign(keys_->size(), {});
+    for (std::size_t f = 0; f < slot_of_field_.size(); ++f)
+        values_[slot_of_field_[f]] = source.AsString(static_cast<int>(f));
+    return std::make_shared<TTableauAssociatif>(keys_, values_);
+}
+
 TRow TLoadDataSet::AjouterEnreg(TDataSet& dataset) const {
-    std::vector<std::string_view> values;
-    return RowLayout(dataset).make_row(dataset, values);
+    return TRowMaker(dataset).make_row(dataset);
 }
 
 TRow TLoadDataSet::AjouterEnreg(const TTableauAssociatif& dataset) const {
@@ -102,11 +94,10 @@ const TResultDataSet& TLoadDataSet::LoadDataSet(TDataSet& dataset) {
     DestroyLines();
     index = 0;
     dataset.Open();
-    RowLayout layout(dataset);
+    TRowMaker maker(dataset);
     resultat.reserve(dataset.RecordCount());
-    std::vector<std::string_view> values;
     while (!dataset.Eof()) {
-        resultat.push_back(layout.make_row(dataset, values));
+        resultat.push_back(maker.make_row(dataset));
         dataset.Next();
     }
     dataset.Close();
@@ -210,6 +201,26 @@ void TLoadDataSet::SupprimerUneLigne(int indice) {
     while (auto row = Read())
         resultat[index - 3] = std::move(row);
     resultat.pop_back();
+}
+
+void TLoadDataSet::append_rows(std::vector<TRow>&& rows, int keep_last) {
+    if (resultat.empty() && keep_last == 0) {
+        resultat = std::move(rows);
+        return;
+    }
+    // Grows by half again at least, so that appending a long listing batch by batch stays linear.
+    if (resultat.capacity() < resultat.size() + rows.size())
+        resultat.reserve(std::max(resultat.size() + rows.size(), resultat.size() * 3 / 2));
+    resultat.insert(resultat.end() - keep_last, std::make_move_iterator(rows.begin()),
+                    std::make_move_iterator(rows.end()));
+}
+
+void TLoadDataSet::reorder(const std::vector<std::uint32_t>& order) {
+    TResultDataSet sorted;
+    sorted.reserve(resultat.size());
+    for (auto from : order)
+        sorted.push_back(std::move(resultat[from]));
+    resultat = std::move(sorted);
 }
 
 double Conversion(std::string_view valeur) {

@@ -4,6 +4,7 @@
 #include "tableau_associatif.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,20 @@
 using TRow = std::shared_ptr<TTableauAssociatif>;
 // Rows are held by reference: two datasets may hold the same row, which lives while any of them does.
 using TResultDataSet = std::vector<TRow>;
+
+// Makes rows from the current record of a source: field names become keys in order, shared by every row
+// made, and a repeated name keeps the position of its first field (the value of the last one wins, as an
+// update by key would).
+class TRowMaker {
+public:
+    explicit TRowMaker(const TDataSet& source);
+    TRow make_row(const TDataSet& source);
+
+private:
+    std::shared_ptr<const TTableauAssociatif::Keys> keys_;
+    std::vector<int> slot_of_field_;
+    std::vector<std::string_view> values_;
+};
 
 // An in-memory table of text rows with a 1-based cursor: the cursor designates the row that the next
 // Read returns, and the current row is the one that the last Read returned.
@@ -43,6 +58,9 @@ public:
     void ModifierDesLignes(int indice, TLoadDataSet& flux_edit);
     void SupprimerUneLigne(int indice);
 
+    // Appends rows made elsewhere (a listing read while it arrives), before the last `keep_last` rows.
+    void append_rows(std::vector<TRow>&& rows, int keep_last = 0);
+
     // The cursor and the current row, as the operations above leave them.
     int cursor() const { return index; }
     const TRow& current() const { return ligne; }
@@ -50,6 +68,11 @@ public:
     template <class Less> void sort_rows(Less less) {
         std::stable_sort(resultat.begin(), resultat.end(), less);
     }
+    // The rows, for readers that go through them all without moving the cursor.
+    const TResultDataSet& rows() const { return resultat; }
+    // Puts the rows in the given order: position k receives the row that was at position order[k] (0-based,
+    // every position once). The cursor stays where it is.
+    void reorder(const std::vector<std::uint32_t>& order);
 
 private:
     int index = 0;

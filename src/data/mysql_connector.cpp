@@ -1,6 +1,7 @@
 #include "mysql_connector.h"
 
 #include "error_messages.h"
+#include "row_stream.h"
 #include "server_table.h"
 
 #include <algorithm>
@@ -120,6 +121,42 @@ std::string server_name(const ServerAddress& server) {
     return (ipv6 ? "[" + server.host + "]" : server.host) + ":" + std::to_string(server.port);
 }
 
+std::string call_statement(const std::string& nom, std::size_t placeholders) {
+    std::string statement = "CALL " + quote_identifier(nom) + "(";
+    for (std::size_t i = 0; i < placeholders; ++i)
+        statement += i == 0 ? "?" : ", ?";
+    return statement + ")";
+}
+
+void bind_call_arguments(MYSQL_STMT* stmt, const std::vector<std::string>& args, bool read_out) {
+    const std::size_t placeholders = args.size() + (read_out ? 1 : 0);
+    std::vector<MYSQL_BIND> binds(placeholders);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        binds[i].buffer_type = MYSQL_TYPE_STRING;
+        binds[i].buffer = const_cast<char*>(args[i].data());
+        binds[i].buffer_length = args[i].size();
+    }
+    if (read_out) binds.back().buffer_type = MYSQL_TYPE_NULL;
+    if (placeholders > 0 && mysql_stmt_bind_param(stmt, binds.data()) != 0) throw_error(stmt);
+}
+
+// Every record of a source, made into rows and handed over as they come; `fed` counts them.
+void feed(TDataSet& source, TRowFeeder& feeder, std::size_t& fed) {
+    source.Open();
+    TRowMaker maker(source);
+    while (!source.Eof() && !feeder.cancelled()) {
+        feeder.add(maker.make_row(source));
+        ++fed;
+        source.Next();
+    }
+    // A reading stopped leaves its connection broken: nothing more is read from it.
+    if (!feeder.cancelled()) source.Close();
+}
+
+bool is_out_parameters(MYSQL_STMT* stmt) {
+    return stmt->mysql->server_status & SERVER_PS_OUT_PARAMS;
+}
+
 } // namespace
 
 class TMySQL::Busy {
@@ -149,14 +186,15 @@ MYSQL& TMySQL::connection() {
     return *bd;
 }
 
-MYSQL* TMySQL::connect(const Settings& settings, std::size_t first) {
+MYSQL* TMySQL::connect(const Settings& settings, const Options& options, std::size_t first,
+                       std::size_t& answered) {
     const std::size_t count = settings.servers.size();
     std::vector<std::pair<std::string, DatabaseError>> refusals;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = (first + i) % count;
         try {
-            MYSQL* handle = connect_to(settings, settings.servers[at]);
-            current_ = at;
+            MYSQL* handle = connect_to(settings, options, settings.servers[at]);
+            answered = at;
             return handle;
         } catch (const DatabaseError& error) {
             // One server: its own message.
@@ -178,14 +216,14 @@ MYSQL* TMySQL::connect(const Settings& settings, std::size_t first) {
                         refusals.back().second.code());
 }
 
-MYSQL* TMySQL::connect_to(const Settings& settings, const ServerAddress& server) const {
+MYSQL* TMySQL::connect_to(const Settings& settings, const Options& options, const ServerAddress& server) {
     MYSQL* handle = mysql_init(nullptr);
     if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
     unsigned timeout = 10;
     mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     // Without them, a server that stops answering in the middle of a call (network cut, server frozen) keeps
     // the window waiting for ever.
-    unsigned answer_timeout = static_cast<unsigned>(timeout_);
+    unsigned answer_timeout = static_cast<unsigned>(options.timeout);
     mysql_optionsv(handle, MYSQL_OPT_READ_TIMEOUT, &answer_timeout);
     mysql_optionsv(handle, MYSQL_OPT_WRITE_TIMEOUT, &answer_timeout);
     mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -193,11 +231,12 @@ MYSQL* TMySQL::connect_to(const Settings& settings, const ServerAddress& server)
     // other workstations' new lines go: saves made at the same moment deadlock, and a search (INSERT ...
     // SELECT into its result table) waits on them. Each call and each save reads committed data only.
     mysql_optionsv(handle, MYSQL_INIT_COMMAND, "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
-    if (tls_required_) {
+    if (options.init_command) mysql_optionsv(handle, MYSQL_INIT_COMMAND, options.init_command);
+    if (options.tls_required) {
         my_bool on = 1;
         mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on);
         mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
-        if (!tls_ca_.empty()) mysql_optionsv(handle, MYSQL_OPT_SSL_CA, tls_ca_.c_str());
+        if (!options.tls_ca.empty()) mysql_optionsv(handle, MYSQL_OPT_SSL_CA, options.tls_ca.c_str());
     }
     // Always TCP to the configured port: given "localhost", the client library would otherwise take the
     // default socket of a system server, ignoring the port, and fail, or reach another server.
@@ -225,7 +264,7 @@ void TMySQL::reconnect() {
     if (bd) mysql_close(bd);
     bd = nullptr;
     // The server just lost is tried last: with a cluster, another node serves at once.
-    bd = connect(*opened_, current_ + 1);
+    bd = connect(*opened_, options(), current_ + 1, current_);
 }
 
 Statement TMySQL::prepare(const std::string& statement) {
@@ -278,7 +317,7 @@ void TMySQL::bd_open(const std::string& host, int port, const std::string& dbnam
     bd_close();
     Busy busy(*this);
     Settings settings{server_addresses(host, port), dbname, username, password};
-    bd = connect(settings, 0);
+    bd = connect(settings, options(), 0, current_);
     opened_ = std::move(settings);
 }
 
@@ -321,34 +360,25 @@ void TMySQL::throw_call_error(MYSQL_STMT* stmt, std::chrono::steady_clock::time_
     throw_error(stmt);
 }
 
-std::string TMySQL::call(const std::string& nom, const std::vector<std::string>& args, bool read_out) {
+std::string TMySQL::call(const std::string& nom, const std::vector<std::string>& args, bool read_out,
+                         std::unique_ptr<TLoadDataSet>* rows) {
     Busy busy(*this);
-    const std::size_t placeholders = args.size() + (read_out ? 1 : 0);
-    std::string statement = "CALL " + quote_identifier(nom) + "(";
-    for (std::size_t i = 0; i < placeholders; ++i)
-        statement += i == 0 ? "?" : ", ?";
-    statement += ")";
-
-    Statement stmt = prepare(statement);
-    MYSQL& mysql = *bd;
+    Statement stmt = prepare(call_statement(nom, args.size() + (read_out ? 1 : 0)));
     const auto started = std::chrono::steady_clock::now();
-    std::vector<MYSQL_BIND> binds(placeholders);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        binds[i].buffer_type = MYSQL_TYPE_STRING;
-        binds[i].buffer = const_cast<char*>(args[i].data());
-        binds[i].buffer_length = args[i].size();
-    }
-    if (read_out) binds.back().buffer_type = MYSQL_TYPE_NULL;
-    if (placeholders > 0 && mysql_stmt_bind_param(stmt.get(), binds.data()) != 0) throw_error(stmt.get());
+    bind_call_arguments(stmt.get(), args, read_out);
     if (mysql_stmt_execute(stmt.get()) != 0) throw_call_error(stmt.get(), started);
 
     std::string out;
     bool out_seen = false;
     for (int status = 0; status == 0; status = mysql_stmt_next_result(stmt.get())) {
         if (mysql_stmt_field_count(stmt.get()) == 0) continue;
-        if (mysql.server_status & SERVER_PS_OUT_PARAMS) {
+        if (is_out_parameters(stmt.get())) {
             out = read_out_parameter(stmt.get());
             out_seen = true;
+        } else if (rows && !*rows) {
+            // The procedure sent its rows itself rather than naming a table.
+            StatementRows sent(stmt.get());
+            *rows = flux_loaddataset(sent);
         }
         mysql_stmt_free_result(stmt.get());
     }
@@ -362,7 +392,9 @@ std::unique_ptr<TLoadDataSet> TMySQL::load(const std::string& nom, const std::ve
     std::vector<std::string> args;
     args.reserve(params.size());
     std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
-    return read_table(call(nom, args, true));
+    std::unique_ptr<TLoadDataSet> rows;
+    std::string table = call(nom, args, true, &rows);
+    return rows ? std::move(rows) : read_table(table);
 }
 
 void TMySQL::load(const std::string& nom, const std::vector<std::string>& params, std::string& chaine) {
@@ -370,6 +402,78 @@ void TMySQL::load(const std::string& nom, const std::vector<std::string>& params
     args.reserve(params.size());
     std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
     chaine = call(nom, args, true);
+}
+
+std::unique_ptr<TRowStream> TMySQL::stream(const std::string& nom, const std::vector<std::string>& params) {
+    if (!opened_) throw DatabaseError("Pas de connexion au serveur de base de données.");
+    std::vector<std::string> args;
+    args.reserve(params.size());
+    std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
+    Options listing = options();
+    // A server still writing rows that nobody reads, once the reading is stopped, gives up after a few
+    // seconds rather than the usual minute.
+    listing.init_command = "SET SESSION net_write_timeout = 5";
+    // The node of the window's connection first, where the user's last save is known already; the next one
+    // when that connection was found lost.
+    const std::size_t first = bd ? current_ : current_ + 1;
+    return std::make_unique<TRowStream>([settings = *opened_, listing, first, nom, args](TRowFeeder& feeder) {
+        std::size_t from = first;
+        for (std::size_t attempt = 1;; ++attempt) {
+            std::size_t node = from;
+            std::size_t fed = 0;
+            try {
+                read_listing(settings, listing, from, node, fed, nom, args, feeder);
+                return;
+            } catch (const DatabaseError& error) {
+                if (feeder.cancelled() || !connection_lost(error.code())) throw;
+                // Lost before its first row, a listing (it only reads) is read again on another node:
+                // the user has seen nothing yet. Lost later, the rows shown stay and the list says it
+                // is incomplete.
+                if (fed > 0)
+                    throw DatabaseError("La connexion au serveur de base de données a été perdue pendant la "
+                                        "lecture de la liste : elle est incomplète. Relancez la recherche.",
+                                        error.code());
+                if (attempt >= settings.servers.size()) throw;
+                from = node + 1;
+            }
+        }
+    });
+}
+
+void TMySQL::read_listing(const Settings& settings, const Options& options, std::size_t first,
+                          std::size_t& node, std::size_t& fed, const std::string& nom,
+                          const std::vector<std::string>& args, TRowFeeder& feeder) {
+    // A connection of its own: the window's connection stays free for everything else meanwhile.
+    std::unique_ptr<MYSQL, void (*)(MYSQL*)> handle(connect(settings, options, first, node), mysql_close);
+    feeder.set_connection(handle.get());
+    struct Detach {
+        TRowFeeder& feeder;
+        ~Detach() { feeder.set_connection(nullptr); }
+    } detach{feeder};
+    Statement stmt(mysql_stmt_init(handle.get()), close_statement);
+    if (!stmt) throw_error(*handle);
+    const std::string statement = call_statement(nom, args.size() + 1);
+    if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) != 0) throw_error(stmt.get());
+    bind_call_arguments(stmt.get(), args, true);
+    if (mysql_stmt_execute(stmt.get()) != 0) throw_error(stmt.get());
+    bool rows_sent = false;
+    std::string table;
+    for (int status = 0; status == 0; status = mysql_stmt_next_result(stmt.get())) {
+        if (mysql_stmt_field_count(stmt.get()) == 0) continue;
+        if (is_out_parameters(stmt.get())) {
+            table = read_out_parameter(stmt.get());
+        } else if (!rows_sent) {
+            rows_sent = true;
+            StatementRows sent(stmt.get());
+            feed(sent, feeder, fed);
+        }
+        mysql_stmt_free_result(stmt.get());
+    }
+    if (mysql_stmt_errno(stmt.get()) != 0) throw_error(stmt.get());
+    if (!rows_sent && !feeder.cancelled()) {
+        ServerTable named(*handle, table);
+        feed(named, feeder, fed);
+    }
 }
 
 void TMySQL::exec(const std::string& nom, const std::vector<std::string>& params) {

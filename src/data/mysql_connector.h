@@ -12,6 +12,8 @@
 #include <vector>
 
 struct st_mysql;
+class TRowFeeder;
+class TRowStream;
 
 // The program's only gateway to the server: opens the connection from explicit settings and runs stored
 // procedures with text arguments, in three forms: returning a table (named by the procedure's OUT
@@ -43,6 +45,11 @@ public:
     std::unique_ptr<TLoadDataSet> load(const std::string& nom, const std::vector<std::string>& params);
     void load(const std::string& nom, const std::vector<std::string>& params, std::string& chaine);
     void exec(const std::string& nom, const std::vector<std::string>& params);
+    // A table-returning call read while its rows arrive, on a connection of its own (the same settings, the
+    // server of the open connection first): the arguments as `load` sends them. The call starts at once; its
+    // failure comes with the rows. A connection lost before the first row is made again on the next server;
+    // lost later, the failure says that the rows received are not the whole list.
+    std::unique_ptr<TRowStream> stream(const std::string& nom, const std::vector<std::string>& params);
 
     // Reads a server table whole, as a table-returning call does once the procedure has named it.
     std::unique_ptr<TLoadDataSet> read_table(const std::string& table_name);
@@ -77,10 +84,26 @@ private:
 
     // The open connection; one found closed since the last call is made again from the same settings.
     st_mysql& connection();
-    // Tries the servers in turn from the one at `first`, round the list; the one that answered becomes
-    // current_.
-    st_mysql* connect(const Settings& settings, std::size_t first);
-    st_mysql* connect_to(const Settings& settings, const ServerAddress& server) const;
+    // How a connection is made, besides where to.
+    struct Options {
+        bool tls_required = false;
+        std::string tls_ca;
+        int timeout = 60;
+        // A statement that this connection alone runs first (a listing's own session settings).
+        const char* init_command = nullptr;
+    };
+    Options options() const { return {tls_required_, tls_ca_, timeout_}; }
+    // Tries the servers in turn from the one at `first`, round the list; `answered` is set to the one that
+    // answered.
+    static st_mysql* connect(const Settings& settings, const Options& options, std::size_t first,
+                             std::size_t& answered);
+    static st_mysql* connect_to(const Settings& settings, const Options& options,
+                                const ServerAddress& server);
+    // One reading of a listing for stream(), on a connection of its own made from the server at `first`:
+    // `node` is set to the server that answered, `fed` counts the rows handed over.
+    static void read_listing(const Settings& settings, const Options& options, std::size_t first,
+                             std::size_t& node, std::size_t& fed, const std::string& nom,
+                             const std::vector<std::string>& args, TRowFeeder& feeder);
     void reconnect();
     void drop_connection();
     // The error of a call that ran, in the user's words when the connection was lost during it.
@@ -93,8 +116,10 @@ private:
     std::unique_ptr<struct st_mysql_stmt, void (*)(struct st_mysql_stmt*)>
     prepare(const std::string& statement);
     // Runs the procedure with the given arguments; with `read_out`, also binds one more placeholder for
-    // the OUT parameter that follows them and returns its text.
-    std::string call(const std::string& nom, const std::vector<std::string>& args, bool read_out);
+    // the OUT parameter that follows them and returns its text. Rows that the procedure sends itself go to
+    // `rows` when given (and are discarded otherwise).
+    std::string call(const std::string& nom, const std::vector<std::string>& args, bool read_out,
+                     std::unique_ptr<TLoadDataSet>* rows = nullptr);
 
     class Busy;
 

@@ -2,6 +2,8 @@
 
 #include "error_messages.h"
 
+#include <algorithm>
+
 std::string quote_identifier(const std::string& name) {
     std::string quoted = "`";
     for (char c : name) {
@@ -83,4 +85,72 @@ std::string ServerTable::FieldName(int i) const {
 std::string_view ServerTable::AsString(int i) const {
     if (row_[i] == nullptr) return {};
     return value_text(formatter_, fields_[i].type, std::string_view(row_[i], lengths_[i]), converted_[i]);
+}
+
+StatementRows::StatementRows(MYSQL_STMT* stmt) : stmt_(stmt), formatter_(regional()) {}
+
+void StatementRows::Open() {
+    meta_.reset(mysql_stmt_result_metadata(stmt_));
+    if (!meta_) throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
+    fields_ = mysql_fetch_fields(meta_.get());
+    const unsigned count = mysql_num_fields(meta_.get());
+    buffers_.assign(count, {});
+    // Room for the longest value of each column, up to a bound: a longer one is fetched on its own.
+    for (unsigned i = 0; i < count; ++i)
+        buffers_[i].resize(std::clamp<unsigned long>(fields_[i].length, 64, 4096));
+    binds_.assign(count, MYSQL_BIND{});
+    lengths_.assign(count, 0);
+    nulls_.assign(count, 0);
+    errors_.assign(count, 0);
+    converted_.assign(count, {});
+    bind();
+    Next();
+}
+
+void StatementRows::bind() {
+    for (std::size_t i = 0; i < buffers_.size(); ++i) {
+        binds_[i].buffer_type = MYSQL_TYPE_STRING;
+        binds_[i].buffer = buffers_[i].data();
+        binds_[i].buffer_length = buffers_[i].size();
+        binds_[i].length = &lengths_[i];
+        binds_[i].is_null = &nulls_[i];
+        binds_[i].error = &errors_[i];
+    }
+    if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0)
+        throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
+}
+
+void StatementRows::Next() {
+    const int fetched = mysql_stmt_fetch(stmt_);
+    if (fetched == 1) throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
+    on_row_ = fetched != MYSQL_NO_DATA;
+    if (fetched != MYSQL_DATA_TRUNCATED) return;
+    bool grown = false;
+    for (std::size_t i = 0; i < buffers_.size(); ++i) {
+        if (!errors_[i] || nulls_[i]) continue;
+        buffers_[i].resize(lengths_[i]);
+        binds_[i].buffer = buffers_[i].data();
+        binds_[i].buffer_length = buffers_[i].size();
+        if (mysql_stmt_fetch_column(stmt_, &binds_[i], static_cast<unsigned>(i), 0) != 0)
+            throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
+        grown = true;
+    }
+    if (grown) bind();
+}
+
+void StatementRows::Close() {
+    on_row_ = false;
+    mysql_stmt_free_result(stmt_);
+    meta_.reset();
+}
+
+std::string StatementRows::FieldName(int i) const {
+    return std::string(fields_[i].name, fields_[i].name_length);
+}
+
+std::string_view StatementRows::AsString(int i) const {
+    if (nulls_[i]) return {};
+    const auto length = std::min<std::size_t>(lengths_[i], buffers_[i].size());
+    return value_text(formatter_, fields_[i].type, std::string_view(buffers_[i].data(), length),
+                      converted_[i]);
 }

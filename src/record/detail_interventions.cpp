@@ -10,8 +10,10 @@
 #include "facture_list.h"
 #include "feuille_style.h"
 #include "fiche_intervention.h"
+#include "ligne_facture.h"
 #include "messages.h"
 #include "modele.h"
+#include "montant.h"
 #include "regional_settings.h"
 
 #include <QDateEdit>
@@ -71,6 +73,13 @@ QString date_format() {
 }
 QString time_format() {
     return QString::fromStdString(regional().long_time_format);
+}
+
+// A quantity as the procedures read it whatever the desktop's separators ("2.5"); empty (one) stays empty,
+// and a text that is no quantity goes as it is, for the server to refuse.
+std::string quantite_serveur(const std::string& qte) {
+    const auto quantite = Quantite::lire(qte);
+    return quantite ? quantite->canonique() : qte;
 }
 
 std::string trimmed_back(QLineEdit* edit) {
@@ -257,6 +266,7 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     dock(f_facture_ajout, pnl_facture_ajout);
 
     id_ = num_interv;
+    conseiller_enregistre_.clear();
     if (!id_.empty()) affi_page();
     show_docked(this);
 }
@@ -333,6 +343,7 @@ void Tf_detail_interventions::affi_page() {
     mmo_type->setPlainText(text("objet"));
     edt_numcontratsite->setText(text("num_contrat"));
     edt_numconseiller->setText(text("num_cons"));
+    conseiller_enregistre_ = record->Get("num_cons");
     record.reset();
     affi_contratsite(edt_numcontratsite->text().toStdString());
     affi_conseiller(edt_numconseiller->text().toStdString());
@@ -412,6 +423,11 @@ bool Tf_detail_interventions::check_entry() {
         erreur = "Le numéro conseiller doit être rempli.";
     else if (modele.intervention_consinterv(edt_numconseiller->text().toStdString()).empty())
         erreur = "Aucun conseiller ne porte ce numéro.";
+    else if (edt_numconseiller->text().toStdString() != conseiller_enregistre_ &&
+             conseiller_retire(edt_numconseiller->text().toStdString()))
+        // An intervention keeps the advisor it was saved with, retired since or not; it takes no new one
+        // who is.
+        erreur = "Ce conseiller est retiré : choisissez-en un autre.";
     valide = affi_erreur_saisie(erreur, lbl_numconseiller_erreur, edt_numconseiller) && valide;
 
     if (id_.empty()) {
@@ -424,6 +440,11 @@ bool Tf_detail_interventions::check_entry() {
     }
 
     return valide;
+}
+
+bool Tf_detail_interventions::conseiller_retire(const std::string& num) const {
+    auto fiche = modele.conseiller_num(num);
+    return fiche->Read() && fiche->Get("retire") == "1";
 }
 
 std::vector<std::string> Tf_detail_interventions::values(const std::string& num_interv) const {
@@ -455,7 +476,9 @@ void Tf_detail_interventions::save() {
         auto& lines = *f_facture_list->flux();
         lines.Top();
         while (auto line = lines.Read())
-            modele.intervention_facture_insert(num, line->ObtenirValeur("code"), line->ObtenirValeur("qté"));
+            modele.intervention_facture_insert(num, line->ObtenirValeur(ligne_facture::code),
+                                               quantite_serveur(line->ObtenirValeur(ligne_facture::qte)),
+                                               line->ObtenirValeur(ligne_facture::ligne));
         transaction.commit();
     } catch (const CommitOutcomeUnknown&) {
         if (!settle_lost_commit(num, id_.empty())) return;

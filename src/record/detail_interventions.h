@@ -123,11 +123,14 @@ private:
     void warn_after_save();
     std::vector<std::string> values(const std::string& num_interv) const;
     std::string type_text() const;
+    bool conseiller_retire(const std::string& num) const;
     // The number of the intervention to print, saved first when the form can change it; empty when the
     // entry was refused.
     std::string saved_for_print();
 
     std::string id_;
+    // The advisor of the intervention as it was loaded; empty for a new one.
+    std::string conseiller_enregistre_;
     // The intervention's version when the form read it; a save or a deletion hands it back to the server.
     std::string version_;
     QString oldvaleur_;

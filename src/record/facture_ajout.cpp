@@ -5,8 +5,10 @@
 #include "error_report.h"
 #include "facture_list.h"
 #include "feuille_style.h"
+#include "ligne_facture.h"
 #include "messages.h"
 #include "modele.h"
+#include "montant.h"
 #include "regional_settings.h"
 
 #include <QCollator>
@@ -14,8 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
 #include <set>
 
 Tf_facture_ajout* f_facture_ajout = nullptr;
@@ -23,56 +23,21 @@ std::shared_ptr<TLoadDataSet> flux_prest;
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
+// The largest quantity the server keeps for a line: eight whole digits and two decimals.
+constexpr Quantite quantite_max = Quantite::centiemes(9'999'999'999);
+
+// A line's quantity: empty means one; otherwise a positive number in the regional format with at most two
+// decimals and eight whole digits.
+std::optional<Quantite> lire_quantite(std::string_view texte) {
+    if (texte.find_first_not_of(" \t") == std::string_view::npos) return Quantite::une();
+    auto quantite = Quantite::lire(texte);
+    if (!quantite || *quantite <= Quantite() || *quantite > quantite_max) return std::nullopt;
+    return quantite;
 }
 
-bool digits_only(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A line's quantity in hundredths: empty means one; otherwise a positive number in the regional format with
-// at most two decimals and eight whole digits, which is what the server keeps of a line's quantity.
-std::optional<long long> lire_quantite(std::string_view texte) {
-    while (!texte.empty() && is_blank(texte.front()))
-        texte.remove_prefix(1);
-    while (!texte.empty() && is_blank(texte.back()))
-        texte.remove_suffix(1);
-    if (texte.empty()) return 100;
-    double valeur = 0.0;
-    if (!read_number(texte, valeur) || !(valeur > 0)) return std::nullopt;
-    // read_number also takes signs and exponents; a quantity is plain digits.
-    const std::string& decimal = regional().decimal_separator;
-    const auto at = decimal.empty() ? std::string_view::npos : texte.find(decimal);
-    const auto entier = texte.substr(0, at);
-    const auto decimales =
-        at == std::string_view::npos ? std::string_view() : texte.substr(at + decimal.size());
-    if (entier.size() > 8 || decimales.size() > 2 || !digits_only(entier) || !digits_only(decimales))
-        return std::nullopt;
-    long long centiemes = 0;
-    for (char c : entier)
-        centiemes = centiemes * 10 + (c - '0');
-    centiemes *= 100;
-    if (decimales.size() > 0) centiemes += (decimales[0] - '0') * 10;
-    if (decimales.size() > 1) centiemes += decimales[1] - '0';
-    return centiemes;
-}
-
-// A quantity as the server's lines show it: decimals without trailing zeros ("2,5", "3").
-std::string quantite_texte(long long centiemes) {
-    std::string texte = std::to_string(centiemes / 100);
-    if (const long long reste = centiemes % 100; reste != 0) {
-        texte += regional().decimal_separator;
-        texte += static_cast<char>('0' + reste / 10);
-        if (reste % 10 != 0) texte += static_cast<char>('0' + reste % 10);
-    }
-    return texte;
-}
-
-// Price times quantity, rounded half up to the cent in whole numbers, as the server rounds a saved line.
-double montant_ligne(const std::string& tarif, long long quantite_centiemes) {
-    const long long tarif_centimes = std::llround(Conversion(tarif) * 100);
-    return static_cast<double>((tarif_centimes * quantite_centiemes + 50) / 100) / 100;
+// Price times quantity, rounded to the cent once, as the server rounds a saved line.
+std::string montant_ligne(const std::string& tarif, Quantite quantite) {
+    return (Montant::lire(tarif).value_or(Montant()) * quantite).texte();
 }
 
 std::string ascii_lower(std::string text) {
@@ -199,9 +164,9 @@ void Tf_facture_ajout::fill_lists() {
             if (ligne->GetCount() > 1) libelles.insert(ascii_lower(std::string(ligne->value_at(1))));
         }
     }
-    fill(cbo_prest_code, flux_prest->Column("code"));
+    fill(cbo_prest_code, flux_prest->Column(catalogue::code));
     remove_items(cbo_prest_code, codes);
-    fill(cbo_prest_type, flux_prest->Column("type"));
+    fill(cbo_prest_type, flux_prest->Column(catalogue::libelle));
     remove_items(cbo_prest_type, libelles);
 }
 
@@ -234,10 +199,12 @@ void Tf_facture_ajout::modif() {
     // The service of a line stays; its quantity is what changes. The lists show which line it is.
     cbo_prest_code->setEnabled(false);
     cbo_prest_type->setEnabled(false);
-    cbo_prest_code->setPlaceholderText(QString::fromStdString(ligne_modifiee_->ObtenirValeur("code")));
-    cbo_prest_type->setPlaceholderText(QString::fromStdString(ligne_modifiee_->ObtenirValeur("désignation")));
+    cbo_prest_code->setPlaceholderText(
+        QString::fromStdString(ligne_modifiee_->ObtenirValeur(ligne_facture::code)));
+    cbo_prest_type->setPlaceholderText(
+        QString::fromStdString(ligne_modifiee_->ObtenirValeur(ligne_facture::designation)));
     pnl_titre->setCaption("Modification d'une prestation");
-    mskedt_prest_qte->setText(QString::fromStdString(ligne_modifiee_->ObtenirValeur("qté")));
+    mskedt_prest_qte->setText(QString::fromStdString(ligne_modifiee_->ObtenirValeur(ligne_facture::qte)));
     btn_prest_valider->show();
     show_docked(this);
     mskedt_prest_qte->setFocus();
@@ -252,14 +219,14 @@ void Tf_facture_ajout::Delete() {
 }
 
 void Tf_facture_ajout::cbo_prest_codeCloseUp() {
-    add_prest_to_facture("code", cbo_prest_code);
+    add_prest_to_facture(std::string(catalogue::code), cbo_prest_code);
 }
 
 void Tf_facture_ajout::cbo_prest_typeCloseUp() {
-    add_prest_to_facture("type", cbo_prest_type);
+    add_prest_to_facture(std::string(catalogue::libelle), cbo_prest_type);
 }
 
-std::optional<long long> Tf_facture_ajout::quantite_saisie() {
+std::optional<Quantite> Tf_facture_ajout::quantite_saisie() {
     const QString texte = mskedt_prest_qte->text();
     if (auto quantite = lire_quantite(texte.toStdString())) return quantite;
     const QString exemple = "2" + QString::fromStdString(regional().decimal_separator) + "5";
@@ -286,13 +253,14 @@ void Tf_facture_ajout::add_prest_to_facture(const std::string& cle, QComboBox* c
         }
         if (flux_prest && flux_prest->Position(cle, cbo->currentText().toStdString())) {
             const auto prest = flux_prest->Read();
-            const auto tarif = prest->ObtenirValeur("tarif");
-            // The columns of the invoice grid, keyed as the server's invoice lines are, so that a line
-            // added here looks like the same line read back once saved.
+            const auto tarif = Montant::lire(prest->ObtenirValeur(catalogue::tarif)).value_or(Montant());
+            namespace l = ligne_facture;
             f_facture_list->line_add(std::vector<std::string>{
-                "code", prest->ObtenirValeur("code"), "désignation", prest->ObtenirValeur("type"), "tarif",
-                tarif, "qté", quantite_texte(*quantite), "type", prest->ObtenirValeur("unité"), "montant",
-                montant_texte(montant_ligne(tarif, *quantite))});
+                std::string(l::code), prest->ObtenirValeur(catalogue::code), std::string(l::designation),
+                prest->ObtenirValeur(catalogue::libelle), std::string(l::tarif), tarif.texte(),
+                std::string(l::qte), quantite->texte(), std::string(l::type),
+                prest->ObtenirValeur(catalogue::unite), std::string(l::montant),
+                (tarif * *quantite).texte()});
             f_facture_list->affi_total();
         }
     }
@@ -303,9 +271,10 @@ void Tf_facture_ajout::btn_prest_validerClick() {
     if (!ligne_modifiee_) return;
     const auto quantite = quantite_saisie();
     if (!quantite) return;
-    ligne_modifiee_->AjoutElement("qté", quantite_texte(*quantite));
+    ligne_modifiee_->AjoutElement(ligne_facture::qte, quantite->texte());
     ligne_modifiee_->AjoutElement(
-        "montant", montant_texte(montant_ligne(ligne_modifiee_->ObtenirValeur("tarif"), *quantite)));
+        ligne_facture::montant,
+        montant_ligne(ligne_modifiee_->ObtenirValeur(ligne_facture::tarif), *quantite));
     auto* liste = f_facture_list;
     const int row = liste->sg_liste->Row();
     liste->affi_page();

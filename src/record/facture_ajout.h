@@ -1,6 +1,7 @@
 #pragma once
 
 #include "load_dataset.h"
+#include "montant.h"
 
 #include <QComboBox>
 #include <QWidget>
@@ -73,8 +74,8 @@ private:
     void prepare();
     // Fills both lists from the catalogue, without what the invoice already holds.
     void fill_lists();
-    // The quantity typed, in hundredths; a message and nullopt when it is not one.
-    std::optional<long long> quantite_saisie();
+    // The quantity typed; a message and nullopt when it is not one.
+    std::optional<Quantite> quantite_saisie();
     // Back to the invoice list: its line buttons again, this form hidden.
     void close_entry();
 

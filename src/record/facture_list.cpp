@@ -4,38 +4,29 @@
 #include "error_report.h"
 #include "facture_ajout.h"
 #include "feuille_style.h"
+#include "ligne_facture.h"
 #include "modele.h"
-#include "regional_settings.h"
+#include "montant.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
-#include <charconv>
-#include <cmath>
+#include <algorithm>
 
 Tf_facture_list* f_facture_list = nullptr;
 
 namespace {
 
-QString total_affiche(double montant) {
-    return QString::fromUtf8("  " + montant_texte(montant) + " €");
+QString total_affiche(Montant montant) {
+    return QString::fromUtf8("  " + montant.texte() + " €");
+}
+
+// A value that is not an amount (an empty cell) counts for nothing.
+Montant montant_de(std::string_view texte) {
+    return Montant::lire(texte).value_or(Montant());
 }
 
 } // namespace
-
-std::string montant_texte(double montant) {
-    // Rounded to the cent first, so that a sum such as 0.1 + 0.2 is written as the cents it stands for.
-    const long long centimes = std::llround(montant * 100);
-    const unsigned long long absolu = centimes < 0 ? -static_cast<unsigned long long>(centimes) : centimes;
-    char euros[24];
-    auto end = std::to_chars(euros, euros + sizeof euros, absolu / 100).ptr;
-    std::string texte = centimes < 0 ? "-" : "";
-    texte.append(euros, end);
-    texte += regional().decimal_separator;
-    texte += static_cast<char>('0' + absolu % 100 / 10);
-    texte += static_cast<char>('0' + absolu % 10);
-    return texte;
-}
 
 Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", parent) {
     resize(610, 300);
@@ -53,14 +44,17 @@ Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", p
     title->addStretch(1);
 
     const struct {
-        const char* title;
+        std::string_view title;
         int width;
         Qt::Alignment alignment;
-    } columns[] = {{"code", 75, Qt::AlignLeft},   {"désignation", 250, Qt::AlignLeft},
-                   {"tarif", 75, Qt::AlignRight}, {"qté", 50, Qt::AlignLeft},
-                   {"type", 50, Qt::AlignLeft},   {"montant", 89, Qt::AlignLeft}};
-    for (int c = 0; c < 6; ++c)
-        sg_liste->setColumn(c, columns[c].title, columns[c].width, columns[c].alignment);
+    } columns[] = {
+        {ligne_facture::code, 75, Qt::AlignLeft},   {ligne_facture::designation, 250, Qt::AlignLeft},
+        {ligne_facture::tarif, 75, Qt::AlignRight}, {ligne_facture::qte, 50, Qt::AlignLeft},
+        {ligne_facture::type, 50, Qt::AlignLeft},   {ligne_facture::montant, 89, Qt::AlignLeft}};
+    for (int c = 0; c < 6; ++c) {
+        sg_liste->setColumn(c, QString::fromUtf8(columns[c].title), columns[c].width, columns[c].alignment);
+        widths_[c] = columns[c].width;
+    }
 
     on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
     on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
@@ -85,13 +79,32 @@ void Tf_facture_list::Init(bool affi) {
     if (f_facture_ajout) f_facture_ajout->hide();
 }
 
+void Tf_facture_list::affi_data(std::shared_ptr<TLoadDataSet> lignes) {
+    if (lignes) montants_a_deux_decimales(*lignes, {ligne_facture::tarif, ligne_facture::montant});
+    Tf_liste::affi_data(std::move(lignes));
+}
+
+void Tf_facture_list::affi_page() {
+    Tf_liste::affi_page();
+    // The designed widths, wider where a cell needs it.
+    sg_liste->resizeColumnsToContents();
+    for (int c = 0; c < 6; ++c)
+        sg_liste->setColumnWidth(c, std::max(sg_liste->columnWidth(c), widths_[c]));
+}
+
 void Tf_facture_list::total(const std::string& num_interv) {
     // An unknown intervention has no total: the server answers with an empty text, shown as zero.
-    lbl_facture_total->setText(total_affiche(Conversion(modele.intervention_montant_total(num_interv))));
+    lbl_facture_total->setText(total_affiche(montant_de(modele.intervention_montant_total(num_interv))));
 }
 
 void Tf_facture_list::affi_total() {
-    lbl_facture_total->setText(total_affiche(SumColumn("montant")));
+    Montant somme;
+    if (const auto& lignes = flux()) {
+        lignes->Top();
+        while (auto ligne = lignes->Read())
+            somme += montant_de(ligne->ObtenirValeur(ligne_facture::montant));
+    }
+    lbl_facture_total->setText(total_affiche(somme));
 }
 
 void Tf_facture_list::btn_line_addClick() {

@@ -15,8 +15,13 @@ class Tf_facture_list : public Tf_liste {
 public:
     explicit Tf_facture_list(QWidget* parent = nullptr);
 
+    // The lines of an invoice as the server gives them, prices and amounts written with their two
+    // decimals like the lines added here ("6,80", not "6,8").
+    void affi_data(std::shared_ptr<TLoadDataSet> lignes);
     // affi: the intervention is only being read (no line buttons).
     void Init(bool affi);
+    // Draws the page, then widens the columns to what they show (a long label whole).
+    void affi_page() override;
     // The total that the server holds for the intervention.
     void total(const std::string& num_interv);
     // The total of the lines in memory.
@@ -27,10 +32,9 @@ public:
 
     QLabel* lbl_titre;
     QLabel* lbl_facture_total;
+
+private:
+    int widths_[6] = {};
 };
 
 extern Tf_facture_list* f_facture_list;
-
-// An amount as the invoice writes it: fixed notation, exactly two decimals, the regional decimal separator,
-// no thousands separator ("125,50").
-std::string montant_texte(double montant);

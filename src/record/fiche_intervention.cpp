@@ -3,8 +3,10 @@
 #include "csv_export.h"
 #include "errors.h"
 #include "facture_list.h"
+#include "ligne_facture.h"
 #include "load_dataset.h"
 #include "modele.h"
+#include "montant.h"
 #include "regional_settings.h"
 
 #include <QDate>
@@ -32,9 +34,10 @@ FicheIntervention fiche_intervention(const std::string& num_interv) {
     fiche.conseiller = modele.intervention_consinterv(fiche.num_cons);
     auto lignes = modele.intervention_facture(num_interv);
     while (auto ligne = lignes->Read())
-        fiche.lignes.push_back({ligne->ObtenirValeur("code"), ligne->ObtenirValeur("désignation"),
-                                ligne->ObtenirValeur("tarif"), ligne->ObtenirValeur("qté"),
-                                ligne->ObtenirValeur("type"), ligne->ObtenirValeur("montant")});
+        fiche.lignes.push_back(
+            {ligne->ObtenirValeur(ligne_facture::code), ligne->ObtenirValeur(ligne_facture::designation),
+             ligne->ObtenirValeur(ligne_facture::tarif), ligne->ObtenirValeur(ligne_facture::qte),
+             ligne->ObtenirValeur(ligne_facture::type), ligne->ObtenirValeur(ligne_facture::montant)});
     fiche.total = modele.intervention_montant_total(num_interv);
     return fiche;
 }
@@ -47,7 +50,7 @@ QString q(const std::string& text) {
 
 // An amount with its two decimals and the euro sign; an empty value stays empty.
 QString amount(const std::string& value) {
-    return value.empty() ? QString() : q(montant_texte(Conversion(value))) + " €";
+    return value.empty() ? QString() : q(Montant::lire(value).value_or(Montant()).texte()) + " €";
 }
 
 // Hours and minutes in the regional time form: the seconds that the server keeps mean nothing on paper.

@@ -6,6 +6,7 @@
 #include "french.h"
 #include "gabarit.h"
 #include "list_interventions.h"
+#include "referentiels.h"
 #include "select_contrat.h"
 
 void create_forms() {
@@ -21,4 +22,18 @@ void create_forms() {
                                          f_list_interventions, [] { f_list_interventions->Init(); },
                                          f_detail_interventions});
     f_list_interventions->set_intervention_form(f_detail_interventions);
+
+    create_referentiel_forms();
+    const std::pair<QAction*, TEcransReferentiel*> menus[] = {
+        {f_gabarit->item_clients, &ecrans_clients},
+        {f_gabarit->item_sites, &ecrans_sites},
+        {f_gabarit->item_liste_contrats, &ecrans_contrats},
+        {f_gabarit->item_conseillers, &ecrans_conseillers},
+        {f_gabarit->item_installateurs, &ecrans_installateurs},
+        {f_gabarit->item_prestations, &ecrans_prestations}};
+    for (auto [item, ecrans] : menus)
+        f_gabarit->set_reference_screens(item, {ecrans->selection, ecrans->liste, ecrans->fiche, [ecrans] {
+                                                    ecrans->selection->Init();
+                                                    ecrans->liste->Init();
+                                                }});
 }

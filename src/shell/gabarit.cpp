@@ -95,7 +95,13 @@ Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
     item_contrats->setObjectName("item_contrats");
     item_clients = menu_item(item_contrats, "item_clients", "Clients");
     item_sites = menu_item(item_contrats, "item_sites", "Sites");
+    item_liste_contrats = menu_item(item_contrats, "item_liste_contrats", "Liste des contrats");
     item_interventions = menu_item(item_contrats, "item_interventions", "Interventions");
+    auto* intervenants = mnu_main->addMenu("Intervenants");
+    item_intervenants = intervenants->menuAction();
+    item_intervenants->setObjectName("item_intervenants");
+    item_conseillers = menu_item(item_intervenants, "item_conseillers", "Conseillers");
+    item_installateurs = menu_item(item_intervenants, "item_installateurs", "Installateurs");
     item_prestations = menu_item(nullptr, "item_prestations", "Prestations");
     item_quitter = new QAction("Quitter", this);
     item_quitter->setObjectName("item_quitter");
@@ -154,9 +160,37 @@ void Tf_gabarit::mnu_item_Click(QAction* sender) {
         choix_item_liste();
     else if (sender == item_accueil)
         choix_item_accueil();
+    else if (reference_screens_.contains(sender))
+        choix_item_referentiel(reference_screens_[sender]);
+}
+
+void Tf_gabarit::set_reference_screens(QAction* item, ReferenceScreens screens) {
+    reference_screens_.insert(item, std::move(screens));
+}
+
+void Tf_gabarit::hide_reference_screens(const ReferenceScreens* except) {
+    for (const auto& screens : std::as_const(reference_screens_)) {
+        if (except && screens.liste == except->liste) continue;
+        for (auto* form : {screens.selection, screens.liste, screens.fiche})
+            if (form) form->hide();
+    }
+}
+
+void Tf_gabarit::choix_item_referentiel(const ReferenceScreens& screens) {
+    hide_reference_screens(&screens);
+    // Leaving the interventions leaves an intervention being changed, as "Annuler" does.
+    for (auto* form : {screens_.select_contrat, screens_.list_interventions, screens_.detail_interventions})
+        if (form) form->hide();
+    dock(screens.liste, pnl_safezone);
+    dock(screens.selection, pnl_selection);
+    dock(screens.fiche, pnl_safezone);
+    screens.init();
+    show_docked(screens.liste);
+    show_docked(screens.selection);
 }
 
 void Tf_gabarit::choix_item_liste() {
+    hide_reference_screens();
     dock(screens_.list_interventions, pnl_safezone);
     screens_.init_list_interventions();
     show_docked(screens_.list_interventions);
@@ -167,6 +201,7 @@ void Tf_gabarit::choix_item_liste() {
 }
 
 void Tf_gabarit::choix_item_accueil() {
+    hide_reference_screens();
     if (screens_.list_interventions) screens_.list_interventions->hide();
     pnl_selection->hide();
 }

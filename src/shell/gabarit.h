@@ -18,6 +18,15 @@ struct InterventionScreens {
     QWidget* detail_interventions = nullptr;
 };
 
+// The screens of one kind of reference data (clients, sites, …), reached from a menu item: a search panel
+// docked on the left, a list and its detail form in the work area.
+struct ReferenceScreens {
+    QWidget* selection = nullptr;
+    QWidget* liste = nullptr;
+    QWidget* fiche = nullptr;
+    std::function<void()> init; // prepares the search panel and the list
+};
+
 // The main window: breadcrumb at the top, selection area on the left, work area on the right, information
 // bar at the bottom; the menu chooses what is shown and the breadcrumb repeats its path.
 class Tf_gabarit : public QMainWindow {
@@ -27,11 +36,13 @@ public:
     explicit Tf_gabarit(QWidget* parent = nullptr);
 
     void set_intervention_screens(InterventionScreens screens) { screens_ = std::move(screens); }
+    void set_reference_screens(QAction* item, ReferenceScreens screens);
 
     void FormShow();
     void mnu_item_Click(QAction* sender);
     void choix_item_liste();
     void choix_item_accueil();
+    void choix_item_referentiel(const ReferenceScreens& screens);
     void item_contratsClick() {}
     void item_quitterClick();
 
@@ -47,6 +58,10 @@ public:
     QAction* item_clients;
     QAction* item_sites;
     QAction* item_interventions;
+    QAction* item_liste_contrats;
+    QAction* item_intervenants;
+    QAction* item_conseillers;
+    QAction* item_installateurs;
     QAction* item_prestations;
     QAction* item_quitter;
 
@@ -55,9 +70,12 @@ protected:
 
 private:
     QAction* menu_item(QAction* parent_item, const QString& name, const QString& caption);
+    // Hides the screens of every kind of reference data but those given.
+    void hide_reference_screens(const ReferenceScreens* except = nullptr);
 
     QHash<QAction*, QAction*> parent_item_;
     InterventionScreens screens_;
+    QHash<QAction*, ReferenceScreens> reference_screens_;
     bool permissions_checked_ = false;
 };
 

@@ -2,6 +2,7 @@
 #include "errors.h"
 #include "modele.h"
 #include "regional_settings.h"
+#include "row_stream.h"
 
 #include <QFile>
 #include <QProcess>
@@ -9,12 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 
 // The office's database is a cluster of three nodes, and the node the application works on dies in the
 // middle of a run of saves and searches. The save it cut must be reported and absent; every later action
-// must work, on another node; every save made before or after must be there whole. Runs under
-// scripts/with-test-cluster only.
+// must work, on another node; every save made before or after must be there whole. Two listings read while
+// they arrive are on that node too: the one whose rows were arriving ends, saying it is incomplete; the one
+// whose server had not answered yet is read whole on another node. Runs under scripts/with-test-cluster only.
 
 namespace {
 
@@ -23,6 +26,18 @@ using Clock = std::chrono::steady_clock;
 const int actions = 40; // saves and searches, the node lost halfway
 const auto time_limit = std::chrono::seconds(180);
 const char* const prefix = "GF-";
+const int long_listing = 2000000; // rows, still arriving when the node is lost
+const int late_listing = 1000;    // rows, sent after a wait that the loss cuts
+const char* const listings = R"sql(
+DROP PROCEDURE IF EXISTS tolvan512k_IHM_Projet.p_essai_liste_longue;
+DROP PROCEDURE IF EXISTS tolvan512k_IHM_Projet.p_essai_liste_tardive;
+CREATE PROCEDURE tolvan512k_IHM_Projet.p_essai_liste_longue(OUT r TEXT)
+  SELECT seq AS n FROM seq_1_to_2000000;
+CREATE PROCEDURE tolvan512k_IHM_Projet.p_essai_liste_tardive(OUT r TEXT) BEGIN
+  DO SLEEP(4);
+  SELECT seq AS n FROM seq_1_to_1000;
+END;
+)sql";
 
 // A line as saved: service code and quantity in hundredths.
 using Invoice = std::vector<std::pair<std::string, long long>>;
@@ -73,6 +88,12 @@ std::map<std::string, Invoice> stored(int node) {
     return read;
 }
 
+// Waits until a listing is over (bounded), then returns the rows it received, the last ones included.
+std::vector<TRow> read_to_the_end(TRowStream& stream) {
+    stream.wait(std::chrono::seconds(60), std::numeric_limits<int>::max());
+    return stream.take();
+}
+
 // Lines whose intervention is gone.
 int orphan_lines(int node) {
     return std::stoi(
@@ -112,6 +133,7 @@ private slots:
             codes.push_back(code.toStdString());
         QVERIFY(!contrat.empty() && !conseiller.empty() && codes.size() == 4);
         remove_mine(1);
+        admin.run(listings);
     }
 
     void cleanupTestCase() {
@@ -121,6 +143,9 @@ private slots:
         QVERIFY(control_node("start", lost_node));
         QVERIFY(stored(lost_node) == stored(other));
         remove_mine(other);
+        AdminConnection(node_socket(other))
+            .run("DROP PROCEDURE tolvan512k_IHM_Projet.p_essai_liste_longue;"
+                 "DROP PROCEDURE tolvan512k_IHM_Projet.p_essai_liste_tardive");
     }
 
     void node_lost_during_saves_and_searches() {
@@ -133,6 +158,8 @@ private slots:
         std::string cut;
         int saves = 0, searches = 0, failures = 0, after_loss = 0, on_lost_node = 0;
         std::chrono::milliseconds first_after_loss{0};
+        std::unique_ptr<TRowStream> arriving, late;
+        Clock::time_point lost_at;
         QStringList failed;
         const auto deadline = Clock::now() + time_limit;
 
@@ -150,6 +177,11 @@ private slots:
                                            "Essai de grappe « " + num + " »");
                     if (lose_now) {
                         cut = num;
+                        arriving = db.stream("p_essai_liste_longue", {});
+                        late = db.stream("p_essai_liste_tardive", {});
+                        arriving->wait(std::chrono::seconds(30), 1);
+                        QVERIFY(arriving->received() > 0);
+                        lost_at = Clock::now();
                         QVERIFY(control_node("kill", lost_node));
                     }
                     for (const auto& [code, quantite] : lines)
@@ -160,9 +192,15 @@ private slots:
                     saved[num] = lines;
                     ++saves;
                 } else {
-                    // The last save read back whole, by number and by its invoice.
+                    // The last save read back whole, by number (read whole, and while it arrives) and by its
+                    // invoice.
                     const auto& [last, lines] = *saved.rbegin();
                     auto listed = db.intervention_liste_num(last);
+                    auto streamed = db.intervention_liste_num_flux(last);
+                    const auto streamed_rows = read_to_the_end(*streamed);
+                    streamed->rethrow_failure();
+                    if (!streamed->over() || streamed_rows.size() != 1)
+                        failed << QString::fromStdString(last + " listed while arriving differs");
                     auto invoice = db.intervention_facture(last);
                     Invoice read;
                     while (auto line = invoice->Read())
@@ -189,6 +227,31 @@ private slots:
             }
         }
         QVERIFY2(!cut.empty(), "the run ended before the node was lost");
+
+        // The listing cut while its rows arrived ends with what it had and says so; the one cut before its
+        // first row was read again elsewhere, whole.
+        const auto cut_rows = read_to_the_end(*arriving);
+        const auto cut_ended = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lost_at);
+        QVERIFY(arriving->over());
+        QVERIFY(arriving->failed());
+        try {
+            arriving->rethrow_failure();
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains("incomplète"), e.what());
+        }
+        QVERIFY(arriving->received() < long_listing);
+        const auto late_rows = read_to_the_end(*late);
+        const auto late_ended = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lost_at);
+        QVERIFY(late->over());
+        late->rethrow_failure();
+        QCOMPARE(late->received(), late_listing);
+        QCOMPARE(late_rows.size(), std::size_t(late_listing));
+        QCOMPARE(late_rows.back()->ObtenirValeur("n"), std::to_string(late_listing));
+        qInfo(
+            "Listes en cours sur le nœud perdu : l'une coupée après %d lignes sur %d, terminée %lld ms après "
+            "la perte (au plus tard) ; l'autre relue ailleurs, %d lignes sur %d, en %lld ms.",
+            arriving->received(), long_listing, static_cast<long long>(cut_ended.count()), late->received(),
+            late_listing, static_cast<long long>(late_ended.count()));
 
         const int survivor = lost_node % 3 + 1;
         const auto found = stored(survivor);

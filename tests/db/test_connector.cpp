@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "mysql_connector.h"
 #include "regional_settings.h"
+#include "row_stream.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <chrono>
 #include <csignal>
+#include <limits>
 #include <memory>
 #include <mysql.h>
 #include <thread>
@@ -48,6 +50,16 @@ CREATE PROCEDURE p_types(OUT r TEXT) BEGIN
   INSERT INTO `typé` VALUES (-42, 125.50, 0.25, '2015-03-04', '08:05:00', '2015-03-04 17:30:00', NULL,
     'Hélène d''Été 🎉'), (7, 3.00, 1e20, '2016-12-31', '23:59:59', '2016-12-31 00:00:00', '', '');
   SET r = 'typé';
+END;
+CREATE PROCEDURE p_types_envoyes(OUT r TEXT) BEGIN
+  SELECT CAST(-42 AS SIGNED) AS entier, CAST(125.50 AS DECIMAL(10,2)) AS decimal_, CAST(0.25 AS DOUBLE) AS reel,
+    DATE '2015-03-04' AS jour, TIME '08:05:00' AS heure, TIMESTAMP '2015-03-04 17:30:00' AS moment,
+    CAST(NULL AS CHAR(5)) AS rien, CAST('Hélène d''Été 🎉' AS CHAR(50)) AS texte, REPEAT('long ', 2000) AS long_;
+  SET r = NULL;
+END;
+CREATE PROCEDURE p_beaucoup(IN n TEXT, OUT r TEXT) BEGIN
+  SELECT seq AS n, CONCAT('ligne ', seq) AS texte FROM seq_1_to_5000000 WHERE seq <= n;
+  SET r = NULL;
 END;
 CREATE PROCEDURE p_nom_etrange(IN n TEXT, OUT r TEXT) BEGIN
   DROP TEMPORARY TABLE IF EXISTS `a``b;'c`;
@@ -172,6 +184,84 @@ private slots:
         QCOMPARE(row->ObtenirValeur("decimal_"), std::string("3"));
         QCOMPARE(row->ObtenirValeur("reel"), std::string("1E20"));
         QCOMPARE(row->ObtenirValeur("moment"), std::string("31/12/2016"));
+    }
+
+    // Typed values read the same whether the procedure names a table, sends its rows itself, or the rows
+    // are read while they arrive.
+    void typed_columns_every_way_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("rows sent, read whole") << "load";
+        QTest::newRow("rows sent, read while they arrive") << "stream";
+    }
+    void typed_columns_every_way() {
+        QFETCH(QString, way);
+        std::unique_ptr<TLoadDataSet> dataset;
+        if (way == "load") {
+            dataset = connector.load("p_types_envoyes", {});
+        } else {
+            auto stream = connector.stream("p_types_envoyes", {});
+            stream->wait(std::chrono::seconds(30), std::numeric_limits<int>::max());
+            QVERIFY(stream->over());
+            stream->rethrow_failure();
+            dataset = std::make_unique<TLoadDataSet>();
+            dataset->append_rows(stream->take());
+        }
+        QCOMPARE(dataset->Count(), 1);
+        dataset->Top();
+        auto row = dataset->Read();
+        const std::vector<std::pair<std::string, std::string>> expected{
+            {"entier", "-42"},      {"decimal_", "125,5"},      {"reel", "0,25"},
+            {"jour", "04/03/2015"}, {"heure", "08:05:00"},      {"moment", "04/03/2015 17:30:00"},
+            {"rien", ""},           {"texte", "Hélène d'Été 🎉"}};
+        QCOMPARE(row->GetCount(), int(expected.size()) + 1);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(row->Key(int(i)), expected[i].first);
+            QCOMPARE(row->ObtenirValeur(int(i)), expected[i].second);
+        }
+        // A value longer than the reading expected comes whole.
+        QCOMPARE(row->ObtenirValeur("long_").size(), std::size_t(10000));
+    }
+
+    void stream_hands_rows_over_in_order() {
+        auto stream = connector.stream("p_beaucoup", {" 100000 "});
+        std::vector<TRow> rows;
+        while (!stream->over() || stream->received() > int(rows.size())) {
+            stream->wait(std::chrono::milliseconds(50), int(rows.size()) + 1);
+            auto batch = stream->take();
+            rows.insert(rows.end(), batch.begin(), batch.end());
+        }
+        stream->rethrow_failure();
+        QCOMPARE(rows.size(), std::size_t(100000));
+        for (int i : {0, 1, 99999})
+            QCOMPARE(rows[i]->ObtenirValeur("texte"), "ligne " + std::to_string(i + 1));
+    }
+
+    void stream_failure_comes_with_the_rows() {
+        auto stream = connector.stream("p_echo", {"a", "b"}); // one argument too many
+        stream->wait(std::chrono::seconds(30), 1);
+        QVERIFY(stream->over());
+        QVERIFY(stream->failed());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, stream->rethrow_failure());
+        QCOMPARE(stream->take().size(), std::size_t(0));
+    }
+
+    // Stopping a long listing breaks its connection off: the rows stop at once, the server gives up within
+    // seconds, and the window's own connection goes on.
+    void stream_cancelled_stops_the_server() {
+        auto stream = connector.stream("p_beaucoup", {"5000000"});
+        stream->wait(std::chrono::seconds(30), 1);
+        QVERIFY(stream->received() > 0);
+        stream->cancel();
+        QTRY_VERIFY(stream->over());
+        QVERIFY(stream->cancelled());
+        QVERIFY(!stream->failed());
+        QVERIFY(stream->received() < 5000000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            AdminConnection(AdminConnection::socket_serving(connector))
+                .scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                        "WHERE INFO LIKE '%seq_1_to_5000000%' AND ID <> CONNECTION_ID()"),
+            std::string("0"), 20000);
+        QCOMPARE(value("p_echo", {"encore"}), std::string("encore"));
     }
 
     void table_name_is_quoted() {

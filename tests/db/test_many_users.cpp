@@ -341,8 +341,9 @@ class TestManyUsers : public QObject {
         admin->run(
             "INSERT INTO intervention (num_interv, date_interv, objet, num_contrat, num_cons) VALUES ('" +
             num + "', '2016-03-01', 'avant', '" + shared_contrat_ + "', 'CONS01')");
-        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) VALUES ('" + num +
-                   "', 'DEP01', 1, 95)");
+        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+                   "VALUES ('" +
+                   num + "', 'DEP01', 'Dépannage chaudière gaz', 95, 'forfait', 1, 95)");
     }
 
     std::vector<Plan> plans() {
@@ -471,8 +472,8 @@ private slots:
         admin->run("INSERT INTO intervention (num_interv, date_interv, objet, num_contrat, num_cons) SELECT "
                    "'MU-L-1', '2016-03-01', 'avant', MIN(num_contrat), 'CONS01' FROM contrat");
         admin->run(
-            "INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) VALUES ('MU-L-1', 'DEP01', "
-            "1, 95)");
+            "INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) VALUES "
+            "('MU-L-1', 'DEP01', 'Dépannage', 95, 'forfait', 1, 95)");
         const std::string before =
             scalar("SELECT CONCAT(i.objet, '|', GROUP_CONCAT(lf.id)) FROM intervention i "
                    "JOIN ligne_facture lf ON lf.num_interv = i.num_interv "

@@ -5,6 +5,8 @@
 
 #include <QTest>
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <mysql.h>
 #include <thread>
 
@@ -26,8 +28,9 @@ INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, 
   ('TM-2', '2015-03-31', '14:00:00', '15:15:00', 'Dépannage', 'TM-CT2', 'TM-CS1'),
   ('TM-3', '2015-04-01', '09:00:00', '09:30:00', '', 'TM-CT1', 'TM-CS1'),
   ('TM-4', '2015-02-28', '09:00:00', '09:30:00', '', 'TM-CT3', 'TM-CS1');
-INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) VALUES
-  ('TM-1', 'DEP01', 1, 95.00), ('TM-1', 'DEP02', 1.5, 180.00);
+INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) VALUES
+  ('TM-1', 'DEP01', 'Dépannage chaudière gaz', 95.00, 'forfait', 1, 95.00),
+  ('TM-1', 'DEP02', 'Dépannage pompe à chaleur', 120.00, 'forfait', 1.5, 180.00);
 )sql";
 
 const char* const cleanup = R"sql(
@@ -131,6 +134,13 @@ private slots:
         QTest::newRow("client name, wildcard literal") << "cl"
                                                        << ""
                                                        << "%" << QStringList{"TM-4"};
+        // A name that most clients or advisors have: the listing follows the dates instead of the names.
+        QTest::newRow("client name of one letter") << "cl"
+                                                   << ""
+                                                   << "e" << all;
+        QTest::newRow("advisor name of one letter") << "intervenant"
+                                                    << ""
+                                                    << "E" << all;
         QTest::newRow("client nothing: no criterion") << "cl"
                                                       << ""
                                                       << "" << all;
@@ -164,6 +174,28 @@ private slots:
         else
             found = modele.intervention_liste_intervenant(a, b);
         QCOMPARE(fixture_rows(*found), expected);
+
+        // The same listing read while it arrives: the same rows in the same order.
+        Tmodele::TFlux stream;
+        if (method == "tous")
+            stream = modele.intervention_liste_tous_flux();
+        else if (method == "num")
+            stream = modele.intervention_liste_num_flux(a);
+        else if (method == "contrat")
+            stream = modele.intervention_liste_contratsite_flux(a);
+        else if (method == "periode")
+            stream = modele.intervention_liste_periode_flux(a, b);
+        else if (method == "cl")
+            stream = modele.intervention_liste_cl_flux(a, b);
+        else
+            stream = modele.intervention_liste_intervenant_flux(a, b);
+        stream->wait(std::chrono::seconds(60), std::numeric_limits<int>::max());
+        QVERIFY(stream->over());
+        stream->rethrow_failure();
+        TLoadDataSet streamed;
+        streamed.append_rows(stream->take());
+        QCOMPARE(streamed.Count(), found->Count());
+        QCOMPARE(fixture_rows(streamed), expected);
     }
 
     void list_rows() {

@@ -198,10 +198,16 @@ private:
     void start() {
         QStringList as_user;
         if (::getuid() == 0) as_user << "--user=root";
+        // A folder of its own for temporary tables: a server starting removes every temporary table file in
+        // its folder, those of the test command's server too in a shared one (/tmp).
+        QDir(dir_.path()).mkdir("tmp");
+        auto install_env = QProcessEnvironment::systemEnvironment();
+        install_env.insert("TMPDIR", path("tmp"));
         must(run("mariadb-install-db",
                  QStringList{"--no-defaults"} + as_user +
                      QStringList{"--datadir=" + path("data"), "--auth-root-authentication-method=socket",
-                                 "--skip-test-db"}));
+                                 "--skip-test-db"},
+                 install_env));
         port_ = free_port();
         server_.setProcessChannelMode(QProcess::MergedChannels);
         // Should this program die without stopping it, the server goes too.
@@ -209,10 +215,11 @@ private:
         server_.start("mariadbd",
                       QStringList{"--no-defaults"} + as_user +
                           QStringList{"--datadir=" + path("data"), "--socket=" + path("mysqld.sock"),
-                                      "--pid-file=" + path("mysqld.pid"), "--port=" + QString::number(port_),
-                                      "--bind-address=127.0.0.1", "--skip-name-resolve",
-                                      "--log-error=" + path("mysqld.log"), "--innodb-buffer-pool-size=32M",
-                                      "--ssl-ca=" + path("ca.pem"), "--ssl-cert=" + path("serveur.pem"),
+                                      "--pid-file=" + path("mysqld.pid"), "--tmpdir=" + path("tmp"),
+                                      "--port=" + QString::number(port_), "--bind-address=127.0.0.1",
+                                      "--skip-name-resolve", "--log-error=" + path("mysqld.log"),
+                                      "--innodb-buffer-pool-size=32M", "--ssl-ca=" + path("ca.pem"),
+                                      "--ssl-cert=" + path("serveur.pem"),
                                       "--ssl-key=" + path("serveur.key")});
         for (int attempt = 0; attempt < 240; ++attempt) {
             if (server_.state() == QProcess::NotRunning) break;
@@ -503,7 +510,7 @@ private slots:
         QTest::addColumn<QStringList>("setup");
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("error"); // empty: the call succeeds, with the catalogue's price
-        const QString priced = "CALL sp_intervention_facture_insert('1001', 'DEP01', '10')";
+        const QString priced = "CALL sp_intervention_facture_insert('1001', 'DEP01', '10', '')";
         const QString phantom_advisor = "CALL sp_intervention_insert('ZZ-FANTOME', 'CT0001', 'FANTOME', "
                                         "'01/02/2020', '08:00', '09:00', 'intrus')";
         QTest::newRow("temporary prestation")
@@ -540,7 +547,7 @@ private slots:
                            "SET foreign_key_checks = 0",
                            "SET unique_checks = 0",
                            "SET check_constraint_checks = 0"}
-            << "CALL sp_intervention_facture_insert('ZZ-FAUX', 'DEP01', '1')"
+            << "CALL sp_intervention_facture_insert('ZZ-FAUX', 'DEP01', '1', '')"
             << "Intervention inconnue";
     }
     void shadow_tables_change_nothing() {

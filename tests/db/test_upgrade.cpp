@@ -224,6 +224,48 @@ private slots:
         compare(structure(admin, upgraded), structure(admin, fresh));
     }
 
+    // Invoice lines made before their price was kept on them: each takes the price that gives back its
+    // amount, and no amount moves. Here the catalogue raised one price after invoicing, and one line's amount
+    // matches no price at all (10,00 for three).
+    void upgraded_invoices_keep_every_amount() {
+        make_previous_release();
+        const std::string db = upgraded;
+        admin.run("UPDATE " + db + ".prestation SET tarif = 41.00 WHERE code_prest = 'MO03'");
+        admin.run("UPDATE " + db +
+                  ".ligne_facture SET qte = 3, montant = 10.00 WHERE num_interv = '1001' "
+                  "AND code_prest = 'PIE05'");
+        const std::string totals_sql =
+            "SELECT GROUP_CONCAT(CONCAT(num_interv, '=', t) ORDER BY num_interv) FROM "
+            "(SELECT num_interv, SUM(montant) AS t FROM " +
+            db + ".ligne_facture GROUP BY num_interv) AS s";
+        admin.run("SET SESSION group_concat_max_len = 1073741824");
+        const std::string totals = admin.scalar(totals_sql);
+        const std::string mo03 =
+            admin.scalar("SELECT COUNT(*) FROM " + db + ".ligne_facture WHERE code_prest = 'MO03'");
+        QVERIFY(std::stoi(mo03) > 0);
+
+        const Finished done = db_load(upgraded, {"--upgrade"});
+        QVERIFY2(done.ok, qPrintable(done.output));
+        QCOMPARE(admin.scalar(totals_sql), totals);
+        // The price of the day for the lines of the raised service, the catalogue's for the others.
+        QCOMPARE(admin.scalar("SELECT COUNT(*) FROM " + db +
+                              ".ligne_facture WHERE code_prest = 'MO03' AND tarif = 35.00"),
+                 mo03);
+        QCOMPARE(admin.scalar("SELECT COUNT(*) FROM " + db + ".ligne_facture lf JOIN " + db +
+                              ".prestation p USING (code_prest) "
+                              "WHERE lf.code_prest <> 'MO03' AND lf.tarif <> p.tarif"),
+                 std::string("1"));
+        // Every line's price gives back its amount, but the one whose amount no price gives.
+        QCOMPARE(
+            admin.scalar("SELECT GROUP_CONCAT(CONCAT(num_interv, ' ', code_prest, ' ', tarif, ' ', montant)) "
+                         "FROM " +
+                         db + ".ligne_facture WHERE ROUND(tarif * qte, 2) <> montant"),
+            std::string("1001 PIE05 3.33 10.00"));
+        QCOMPARE(
+            admin.scalar("SELECT COUNT(*) FROM " + db + ".ligne_facture WHERE libelle = '' OR unite = ''"),
+            std::string("0"));
+    }
+
     void refused_without_a_database() {
         const Finished missing = db_load("gi_maj_absente", {"--upgrade"});
         QVERIFY(!missing.ok);

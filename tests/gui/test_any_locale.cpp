@@ -51,8 +51,11 @@ private slots:
             "INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, "
             "num_cons) VALUES ('" +
             mine + "', '2015-01-11', '09:00:00', '10:30:00', 'Essai', 'CT0001', 'CONS03')");
-        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) VALUES ('" + mine +
-                   "', 'DEP01', 1, 95)");
+        admin->run(
+            "INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) SELECT "
+            "'" +
+            mine +
+            "', code_prest, libelle, tarif, unite, 1, tarif FROM prestation WHERE code_prest = 'DEP01'");
         recorder().clear();
     }
 

@@ -113,8 +113,10 @@ private slots:
             "INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, "
             "num_cons) VALUES ('" +
             num + "', '2015-06-01', '09:00:00', '10:30:00', 'Fuite', 'CT0001', 'CONS03')");
-        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) VALUES ('" + num +
-                   "', 'DEP01', 1, 95), ('" + num + "', 'MO01', 1, 58)");
+        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+                   "VALUES ('" +
+                   num + "', 'DEP01', 'Dépannage chaudière gaz', 95, 'forfait', 1, 95), ('" + num +
+                   "', 'MO01', 'Main-d''œuvre technicien', 58, 'h', 1, 58)");
         recorder().clear();
         f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
         fd()->hide();

@@ -162,8 +162,9 @@ class TestDetailInterventions : public QObject {
     }
 
     void insert_line(const std::string& num, const std::string& code, const std::string& qte) {
-        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) SELECT '" + num +
-                   "', code_prest, " + qte + ", ROUND(tarif * " + qte +
+        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+                   "SELECT '" +
+                   num + "', code_prest, libelle, tarif, unite, " + qte + ", ROUND(tarif * " + qte +
                    ", 2) FROM prestation WHERE code_prest = '" + code + "'");
     }
 
@@ -176,8 +177,11 @@ class TestDetailInterventions : public QObject {
         insert_line(mine + "2", "DEP05", "1");
         insert_line(mine + "2", "PIE05", "3");
         insert_intervention(mine + "3", "2015-06-02");
-        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) SELECT '" + mine +
-                   "3', code_prest, 2, tarif * 2 FROM prestation ORDER BY code_prest LIMIT 22");
+        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+                   "SELECT '" +
+                   mine +
+                   "3', code_prest, libelle, tarif, unite, 2, tarif * 2 FROM prestation ORDER BY code_prest "
+                   "LIMIT 22");
         for (const char* n : {"5", "6"}) {
             insert_intervention(mine + n, "2015-06-03");
             insert_line(mine + n, "DEP01", "1");

@@ -129,7 +129,7 @@ private slots:
         QVERIFY(!f_facture_ajout->isVisible());
         QCOMPARE(f_facture_list->lbl_titre->text(), QString("Prestations effectuées :"));
         QCOMPARE(cells(0), QStringList({"code", "désignation", "tarif", "qté", "type", "montant"}));
-        QCOMPARE(cells(1), QStringList({"MO03", "Main-d'œuvre apprenti", "35", "2,5", "h", "87,5"}));
+        QCOMPARE(cells(1), QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "2,5", "h", "87,50"}));
     }
 
     // Both totals are written alike, whether the server or the lines in memory give them.
@@ -193,17 +193,18 @@ private slots:
         QTest::newRow("code, no quantity: one")
             << "code"
             << "MO01"
-            << "" << QStringList({"MO01", "Main-d'œuvre technicien", "58", "1", "h", "58,00"})
+            << "" << QStringList({"MO01", "Main-d'œuvre technicien", "58,00", "1", "h", "58,00"})
             << "  207,90 €";
         QTest::newRow("label, decimal quantity")
             << "type"
             << "Main-d'œuvre apprenti"
-            << "2,5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35", "2,5", "h", "87,50"})
+            << "2,5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "2,5", "h", "87,50"})
             << "  237,40 €";
         QTest::newRow("half a cent rounds up")
             << "code"
             << "PIE01"
-            << "1,25" << QStringList({"PIE01", "Thermocouple", "28,5", "1,25", "u", "35,63"}) << "  185,53 €";
+            << "1,25" << QStringList({"PIE01", "Thermocouple", "28,50", "1,25", "u", "35,63"})
+            << "  185,53 €";
         QTest::newRow("blanks around the quantity")
             << "type"
             << "Frais kilométriques"
@@ -294,7 +295,7 @@ private slots:
 
         f_facture_ajout->mskedt_prest_qte->setText("3");
         QTest::keyClick(f_facture_ajout->mskedt_prest_qte, Qt::Key_Return);
-        QCOMPARE(cells(1), QStringList({"MO03", "Main-d'œuvre apprenti", "35", "3", "h", "105,00"}));
+        QCOMPARE(cells(1), QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "3", "h", "105,00"}));
         QCOMPARE(line_count(), 4);
         QCOMPARE(total(), QString("  490,00 €"));
         QCOMPARE(f_facture_list->sg_liste->Row(), 1);
@@ -408,12 +409,9 @@ private slots:
         open_invoice(essai);
         QCOMPARE(total(), in_memory);
         QCOMPARE(line_count(), 4);
-        for (int r = 1; r <= 4; ++r) {
-            const auto reopened = cells(r);
-            for (int c : {0, 1, 2, 3, 4})
-                QCOMPARE(reopened[c], lines[r - 1][c]);
-            QCOMPARE(Conversion(reopened[5].toStdString()), Conversion(lines[r - 1][5].toStdString()));
-        }
+        // Money with its two decimals, whether the line came from the server or was just added.
+        for (int r = 1; r <= 4; ++r)
+            QCOMPARE(cells(r), lines[r - 1]);
         AdminConnection().run("DELETE FROM " + base + ".ligne_facture WHERE num_interv = '" + essai + "'");
     }
 };

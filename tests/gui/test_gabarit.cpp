@@ -70,12 +70,13 @@ private slots:
                                           << " >Accueil" << false << false;
         QTest::newRow("Interventions") << "item_interventions"
                                        << " >Contrats >Interventions" << true << true;
+        // The reference data screens take the place of the interventions' own.
         QTest::newRow("Clients") << "item_clients"
-                                 << " >Contrats >Clients" << true << true;
+                                 << " >Contrats >Clients" << true << false;
         QTest::newRow("Sites") << "item_sites"
-                               << " >Contrats >Sites" << true << true;
+                               << " >Contrats >Sites" << true << false;
         QTest::newRow("Prestations") << "item_prestations"
-                                     << " >Prestations" << true << true;
+                                     << " >Prestations" << true << false;
         QTest::newRow("Accueil") << "item_accueil"
                                  << " >Accueil" << false << false;
         QTest::newRow("Clients after Accueil") << "item_clients"

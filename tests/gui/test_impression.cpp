@@ -75,13 +75,16 @@ class TestImpression : public QObject {
         for (int i = 0; i < 7; ++i)
             insert_intervention(mine + std::to_string(i + 1), days[i], mine + "CT");
         for (const auto& [code, qte] : {std::pair{"MO01", "2.5"}, {"DEP05", "1"}, {"PIE05", "3"}})
-            admin->run("INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) SELECT '" + mine +
-                       "1', " + "code_prest, " + qte + ", ROUND(tarif * " + qte +
+            admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, "
+                       "montant) SELECT '" +
+                       mine + "1', code_prest, libelle, tarif, unite, " + qte + ", ROUND(tarif * " + qte +
                        ", 2) FROM prestation WHERE code_prest = '" + code + "'");
-        admin->run(
-            "INSERT INTO ligne_facture (num_interv, code_prest, qte, montant) SELECT '" + mine +
-            "2', p.code_prest, n.q, p.tarif * n.q FROM prestation p CROSS JOIN (SELECT 1 AS q UNION SELECT 2 "
-            "UNION SELECT 3) n ORDER BY p.code_prest, n.q LIMIT 60");
+        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+                   "SELECT '" +
+                   mine +
+                   "2', p.code_prest, p.libelle, p.tarif, p.unite, n.q, p.tarif * n.q FROM prestation p "
+                   "CROSS JOIN (SELECT 1 AS q UNION SELECT 2 "
+                   "UNION SELECT 3) n ORDER BY p.code_prest, n.q LIMIT 60");
     }
 
     static std::string admin_text(const std::string& text) {

@@ -1,12 +1,17 @@
+#include "column_order.h"
 #include "controls.h"
+#include "errors.h"
 #include "feuille_style.h"
 #include "gui_fixture.h"
 #include "liste.h"
 #include "memory_dataset.h"
 #include "regional_settings.h"
+#include "row_stream.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
+#include <semaphore>
 
 namespace {
 
@@ -32,12 +37,45 @@ QStringList column(const Tf_liste& list, int col) {
     return cells;
 }
 
+// first, first ± 1, ..., last
 QStringList numbers(int first, int last) {
     QStringList list;
-    for (int i = first; i <= last; ++i)
+    for (int i = first;; i += first <= last ? 1 : -1) {
         list << QString::number(i);
+        if (i == last) break;
+    }
     return list;
 }
+
+// A listing that arrives in steps, each let go by the test: step k hands over rows [ends[k-1], ends[k]) of
+// `source`; a last step may fail instead. The rows of a step are handed over at once.
+class Arrival {
+public:
+    Arrival(std::shared_ptr<TLoadDataSet> source, std::vector<int> ends, bool fails_after_last = false)
+        : stream(std::make_unique<TRowStream>([=, gate = gate_](TRowFeeder& feeder) {
+              auto step = [&] {
+                  while (!gate->try_acquire_for(std::chrono::milliseconds(10)))
+                      if (feeder.cancelled()) return false;
+                  return true;
+              };
+              int from = 0;
+              for (int end : ends) {
+                  if (!step()) return;
+                  for (int r = from; r < end; ++r)
+                      feeder.add(source->rows()[r]);
+                  feeder.flush(false);
+                  from = end;
+              }
+              if (fails_after_last && step()) throw DatabaseError("La connexion au serveur a été perdue.");
+          })) {}
+    void let_go(int steps = 1) { gate_->release(steps); }
+
+private:
+    std::shared_ptr<std::counting_semaphore<>> gate_ = std::make_shared<std::counting_semaphore<>>(0);
+
+public:
+    std::unique_ptr<TRowStream> stream;
+};
 
 struct Buttons {
     bool first, prior, next, last, detail, edit, del;
@@ -64,6 +102,7 @@ private slots:
     void initTestCase() { set_regional(RegionalSettings::french()); }
 
     void init() {
+        Tf_liste::first_answer_wait = std::chrono::seconds(30);
         list = std::make_unique<Tf_liste>("f_test");
         for (int c = 0; c < 4; ++c)
             list->sg_liste->setColumn(c, QString("c%1").arg(c), 60);
@@ -217,6 +256,43 @@ private slots:
         QCOMPARE(list->sg_liste->Cells(0, 1), first_descending);
     }
 
+    // Keys are typed once per row, a value once per distinct value: the order must not change for it.
+    void sort_order_of_values_data() {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QList<int>>("order");
+        const QStringList numbers{"3", "", "1", "2,5", "1"};
+        QTest::newRow("numbers, empty first, equal ones in order")
+            << numbers << false << QList<int>{1, 2, 4, 3, 0};
+        QTest::newRow("numbers the other way, empty last") << numbers << true << QList<int>{0, 3, 2, 4, 1};
+        const QStringList dates{"02/01/2015", "", "31/12/2014", "02/01/2015"};
+        QTest::newRow("dates") << dates << false << QList<int>{1, 2, 0, 3};
+        QTest::newRow("dates the other way") << dates << true << QList<int>{0, 3, 2, 1};
+        const QStringList texts{"zoé", "Émile", "", "zoé", "Émile", "denis"};
+        QTest::newRow("texts, equal ones in order") << texts << false << QList<int>{2, 5, 1, 4, 0, 3};
+        QTest::newRow("texts the other way") << texts << true << QList<int>{0, 3, 1, 4, 5, 2};
+        QTest::newRow("numbers and a text: texts")
+            << QStringList{"10", "9", "x"} << false << QList<int>{0, 1, 2};
+        QTest::newRow("a date among texts: texts")
+            << QStringList{"zut", "01/02/2015", "abc"} << false << QList<int>{1, 2, 0};
+    }
+    void sort_order_of_values() {
+        QFETCH(QStringList, values);
+        QFETCH(bool, descending);
+        QFETCH(QList<int>, order);
+        std::vector<MemoryDataSet::Record> records;
+        for (int i = 0; i < values.size(); ++i)
+            records.push_back({std::to_string(i), values[i].toStdString()});
+        MemoryDataSet source({"id", "v"}, records);
+        TLoadDataSet dataset;
+        dataset.LoadDataSet(source);
+        sort_rows_by_position(dataset, 1, descending);
+        QList<int> sorted;
+        for (const auto& row : dataset.rows())
+            sorted << std::stoi(row->ObtenirValeur(0));
+        QCOMPARE(sorted, order);
+    }
+
     void after_a_sort_delete_and_edit_act_on_the_selected_row() {
         list->affi_data(rows(45));
         emit list->sg_liste->sortRequested(3); // by name, then the other way
@@ -237,6 +313,115 @@ private slots:
         list->line_edit(*replacement);
         QCOMPARE(list->sg_liste->Cells(0, 2), QString("remplacé"));
         QVERIFY(!list->flux()->Position("num", replaced.toStdString()));
+    }
+
+    // A listing shown while it arrives: the first page at once, the page count growing, the former list
+    // kept until the first rows.
+    void rows_shown_while_they_arrive() {
+        const auto former = rows(3);
+        list->affi_data(former);
+        Arrival arrival(rows(45), {30, 45});
+        Tf_liste::first_answer_wait = std::chrono::milliseconds(0);
+        list->affi_flux(std::move(arrival.stream));
+        QVERIFY(list->loading());
+        QCOMPARE(list->flux(), former);
+        QVERIFY(list->pnl_chargement->isVisibleTo(list.get()));
+        arrival.let_go();
+        QTRY_COMPARE(list->pnl_btn_page->Caption(), QString("page 1 / 2"));
+        QCOMPARE(column(*list, 0), numbers(1, 20));
+        list->btn_page_nextClick(); // the second page, still short
+        QCOMPARE(column(*list, 0), numbers(21, 30));
+        list->sg_liste->setRow(4);
+        arrival.let_go();
+        QTRY_VERIFY(!list->loading());
+        QCOMPARE(list->pnl_btn_page->Caption(), QString("page 2 / 3"));
+        QCOMPARE(column(*list, 0), numbers(21, 40)); // the page shown filled up, its selection kept
+        QCOMPARE(list->sg_liste->Row(), 4);
+        QVERIFY(!list->pnl_chargement->isVisibleTo(list.get()));
+        QCOMPARE(list->flux()->Count(), 45);
+    }
+
+    void changes_while_rows_arrive_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("first_page");
+        QTest::addColumn<int>("count");
+        QTest::newRow("sort asked for, made once all is there") << "sort" << numbers(45, 26) << 45;
+        QTest::newRow("row added stays last") << "add" << numbers(1, 20) << 46;
+        QTest::newRow("search stopped: the rows there stay") << "cancel" << numbers(1, 20) << 30;
+        QTest::newRow("failure: the rows there stay, the message shows") << "fail" << numbers(1, 20) << 30;
+    }
+    void changes_while_rows_arrive() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, first_page);
+        QFETCH(int, count);
+        recorder().clear();
+        Arrival arrival(rows(45), change == "fail" ? std::vector<int>{30} : std::vector<int>{30, 45},
+                        change == "fail");
+        Tf_liste::first_answer_wait = std::chrono::milliseconds(0);
+        list->affi_flux(std::move(arrival.stream));
+        arrival.let_go();
+        QTRY_COMPARE(list->flux() ? list->flux()->Count() : 0, 30);
+        if (change == "sort") {
+            emit list->sg_liste->sortRequested(0);
+            emit list->sg_liste->sortRequested(0); // then the other way
+            QCOMPARE(column(*list, 0), numbers(1, 20));
+        } else if (change == "add") {
+            list->line_add(std::vector<std::string>{"num", "ajouté"});
+            QCOMPARE(list->sg_liste->Cells(0, list->sg_liste->Row()), QString("ajouté"));
+        } else if (change == "cancel") {
+            list->btn_annuler->click();
+        }
+        arrival.let_go();
+        QTRY_VERIFY(!list->loading());
+        QCOMPARE(list->flux()->Count(), count);
+        if (change == "add") {
+            // Still on the last page, the added row last and selected.
+            QCOMPARE(list->pnl_btn_page->Caption(), QString("page 3 / 3"));
+            QCOMPARE(list->sg_liste->Cells(0, list->sg_liste->Row()), QString("ajouté"));
+            QCOMPARE(list->sg_liste->Row(), list->sg_liste->RowCount() - 1);
+            list->btn_page_firstClick();
+        }
+        QCOMPARE(column(*list, 0), first_page);
+        const bool cut = change == "cancel" || change == "fail";
+        QCOMPARE(list->lbl_chargement->isVisibleTo(list.get()), cut);
+        if (cut) QVERIFY(list->lbl_chargement->text().contains("incomplète"));
+        QCOMPARE(recorder().shown,
+                 change == "fail" ? QStringList{"La connexion au serveur a été perdue."} : QStringList{});
+    }
+
+    // Stopped or failed before its first row, a search leaves the list as it was and says so to its caller.
+    void no_answer_keeps_the_list_data() {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("stopped") << true;
+        QTest::newRow("failed") << false;
+    }
+    void no_answer_keeps_the_list() {
+        QFETCH(bool, stopped);
+        recorder().clear();
+        const auto former = rows(3);
+        list->affi_data(former);
+        Arrival arrival(rows(45), stopped ? std::vector<int>{45} : std::vector<int>{}, !stopped);
+        bool abandoned = false;
+        Tf_liste::first_answer_wait = std::chrono::milliseconds(0);
+        list->affi_flux(std::move(arrival.stream), [&] { abandoned = true; });
+        if (stopped)
+            list->btn_annuler->click();
+        else
+            arrival.let_go();
+        QTRY_VERIFY(!list->loading());
+        QVERIFY(abandoned);
+        QCOMPARE(list->flux(), former);
+        QCOMPARE(column(*list, 0), numbers(1, 3));
+        QVERIFY(!list->pnl_chargement->isVisibleTo(list.get()));
+        QCOMPARE(recorder().shown,
+                 stopped ? QStringList{} : QStringList{"La connexion au serveur a été perdue."});
+
+        // Failing while the caller waits for the answer: the failure is the caller's.
+        Arrival failing(rows(45), {}, true);
+        failing.let_go();
+        Tf_liste::first_answer_wait = std::chrono::seconds(30);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, list->affi_flux(std::move(failing.stream)));
+        QCOMPARE(list->flux(), former);
     }
 
     void style_operations() {

@@ -82,6 +82,23 @@ private slots:
         f_detail_interventions->btn_annuler->click();
     }
 
+    // An invoice holding every service of the catalogue: the longest labels, prices and amounts.
+    void invoice_of_every_service() {
+        f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
+        open_list_line("btn_line_edit");
+        auto catalogue = modele.intervention_prestation_tous();
+        while (auto service = catalogue->Read())
+            f_facture_list->line_add(std::vector<std::string>{
+                "code", service->ObtenirValeur("code"), "désignation", service->ObtenirValeur("type"),
+                "tarif", service->ObtenirValeur("tarif"), "qté", "12,75", "type",
+                service->ObtenirValeur("unité"), "montant", "12345,67"});
+        for (int page = f_facture_list->pages(); page >= 1; --page) {
+            verify_whole(qPrintable(QString("facture, page %1").arg(page)));
+            f_facture_list->btn_page_prior->click();
+        }
+        f_detail_interventions->btn_annuler->click();
+    }
+
     // Every error text beside its field at once.
     void refused_entry() {
         f_gabarit->mnu_item_Click(f_gabarit->item_interventions);

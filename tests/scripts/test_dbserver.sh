@@ -27,6 +27,14 @@ if [ "$(id -u)" -eq 0 ]; then
   home=$scratch/home
   useradd --home-dir "$home" --create-home --shell /bin/bash --user-group "$account"
   chown "$account:" "$scratch"
+  # A checkout in root's own folder, or a build root whose top folder only root may enter: the ordinary
+  # account cannot run the scripts at all, so there is nothing to prove here.
+  if ! runuser -u "$account" -- /usr/bin/test -x "$dbserver" 2>/dev/null; then
+    echo "test_dbserver sauté : le compte ordinaire « $account » n'atteint pas $dbserver." >&2
+    userdel --remove "$account" 2>/dev/null || true
+    rm -rf "$scratch"
+    exit 77
+  fi
   # HOME and the data folder are left unset below: the script finds them from the account database.
   location=()
   dbdir=$home/.local/share/gestinterv
@@ -93,6 +101,10 @@ control status >/dev/null || fail "status ne voit pas le serveur après init"
 # The administrator is the account that ran the script, the one every script connects as.
 [ "$(admin_sql -e 'SELECT CURRENT_USER()' 2>&1)" = "$user_name@localhost" ] ||
   fail "le compte d'administration n'est pas « $user_name »"
+# Temporary tables in the server's own folder: a server starting elsewhere on the machine removes every
+# temporary table file of a shared folder (/tmp), this server's included.
+got=$(admin_sql -e 'SELECT @@tmpdir' 2>&1) || true
+[ "$got" = "$dbdir/tmp" ] || fail "dossier des tables temporaires partagé : $got (attendu $dbdir/tmp)"
 
 # The application's account and password, as written, over TCP on the chosen port.
 app_cnf=$scratch/app.cnf

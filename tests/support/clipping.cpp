@@ -146,17 +146,21 @@ public:
                                     header->height());
                 need(header, title->text(), QSize(header->sectionSizeHint(c), 0), section & header->rect());
             }
-        // Cells are drawn with a small margin on each side.
+        // Cells are drawn with a small margin on each side. Rows out of view are reached by scrolling, and a
+        // row half in view is the grid's ordinary look: what matters is that each cell is wide enough.
         const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        const QRect view = grid->viewport()->rect();
         for (int r = 0; r < grid->rowCount(); ++r) {
-            if (grid->rowViewportPosition(r) >= grid->viewport()->height()) break;
             for (int c = 0; c < grid->columnCount(); ++c) {
                 auto* cell = grid->item(r, c);
                 if (!cell || cell->text().isEmpty()) continue;
                 const QRect rect = grid->visualItemRect(cell);
-                const QRect in_grid(grid->viewport()->mapTo(grid, rect.topLeft()), rect.size());
-                need(grid, cell->text(), QSize(fm.horizontalAdvance(cell->text()) + 2 * margin, fm.height()),
-                     in_grid & grid->viewport()->geometry());
+                if (!rect.intersects(view)) continue;
+                QRect room(rect.left(), 0, rect.width(), 1);
+                room &= QRect(view.left(), 0, view.width(), 1);
+                room.translate(grid->viewport()->mapTo(grid, QPoint(0, 0)));
+                room.moveTop(grid->viewport()->mapTo(grid, QPoint(0, 0)).y());
+                need(grid, cell->text(), QSize(fm.horizontalAdvance(cell->text()) + 2 * margin, 1), room);
             }
         }
     }

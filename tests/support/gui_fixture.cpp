@@ -3,6 +3,7 @@
 #include "facture_ajout.h"
 #include "forms.h"
 #include "gabarit.h"
+#include "liste.h"
 #include "regional_settings.h"
 
 #include <QAbstractItemView>
@@ -10,6 +11,9 @@
 void start_application(const RegionalSettings& settings) {
     if (f_gabarit) return;
     set_regional(settings);
+    // A search's rows come within the click, as the tests read them right after it; the lists that arrive
+    // in the background are tested on their own.
+    Tf_liste::first_answer_wait = std::chrono::seconds(60);
     recorder();
     create_forms();
     f_gabarit->show();
