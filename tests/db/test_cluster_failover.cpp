@@ -160,6 +160,7 @@ private slots:
         std::chrono::milliseconds first_after_loss{0};
         std::unique_ptr<TRowStream> arriving, late;
         Clock::time_point lost_at;
+        std::chrono::milliseconds cut_ended{0};
         QStringList failed;
         const auto deadline = Clock::now() + time_limit;
 
@@ -183,6 +184,9 @@ private slots:
                         QVERIFY(arriving->received() > 0);
                         lost_at = Clock::now();
                         QVERIFY(control_node("kill", lost_node));
+                        arriving->wait(std::chrono::seconds(60), std::numeric_limits<int>::max());
+                        cut_ended =
+                            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lost_at);
                     }
                     for (const auto& [code, quantite] : lines)
                         db.intervention_facture_insert(
@@ -230,8 +234,6 @@ private slots:
 
         // The listing cut while its rows arrived ends with what it had and says so; the one cut before its
         // first row was read again elsewhere, whole.
-        const auto cut_rows = read_to_the_end(*arriving);
-        const auto cut_ended = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lost_at);
         QVERIFY(arriving->over());
         QVERIFY(arriving->failed());
         try {

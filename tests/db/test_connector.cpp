@@ -264,6 +264,27 @@ private slots:
         QCOMPARE(value("p_echo", {"encore"}), std::string("encore"));
     }
 
+    // A listing whose connection is lost while its rows arrive keeps the rows received and says, in
+    // French, that the list is incomplete.
+    void stream_cut_while_rows_arrive_says_so() {
+        auto stream = connector.stream("p_beaucoup", {"5000000"});
+        stream->wait(std::chrono::seconds(30), 1);
+        QVERIFY(stream->received() > 0);
+        AdminConnection admin(AdminConnection::socket_serving(connector));
+        admin.run("KILL CONNECTION " +
+                  admin.scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO "
+                               "LIKE '%seq_1_to_5000000%' AND ID <> CONNECTION_ID()"));
+        stream->wait(std::chrono::seconds(30), std::numeric_limits<int>::max());
+        QVERIFY(stream->over());
+        QVERIFY(stream->failed());
+        QVERIFY(stream->received() < 5000000);
+        try {
+            stream->rethrow_failure();
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains("incomplète"), e.what());
+        }
+    }
+
     void table_name_is_quoted() {
         auto dataset = connector.load("p_nom_etrange", {"`; DROP TABLE recu"});
         QCOMPARE(dataset->Count(), 1);
