@@ -84,19 +84,23 @@ private:
     std::atomic<std::size_t> peak_{0};
 };
 
-// Watches the event loop: a zero timer runs at every turn of the loop, so the longest gap between two of its
-// runs is the longest time the window did not answer. It also samples the memory held.
+// Watches the event loop: a timer runs every millisecond, so the longest gap between two of its runs is the
+// longest time the window did not answer. Between its runs the loop sleeps, as the application's does: a
+// timer at every turn would keep the window's thread spinning, taking a processor from the reading thread
+// and the server and counting as the window's work. It does nothing else either: reading the memory held
+// walks the allocator's free lists under its lock, up to a hundred milliseconds after a long list is freed
+// (the memory is sampled by PeakSampler, on a thread of its own).
 class Watch : public QObject {
 public:
     Watch() {
-        timer_.setInterval(0);
+        timer_.setInterval(1);
+        timer_.setTimerType(Qt::PreciseTimer);
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     }
     void start() {
         longest_ = 0;
         longest_cpu_ = 0;
         last_cpu_ = thread_cpu_ms();
-        peak_ = heap_in_use();
         clock_.start();
         last_ = 0;
         timer_.start();
@@ -112,19 +116,16 @@ public:
         }
         last_ = now;
         last_cpu_ = cpu;
-        peak_ = std::max(peak_, heap_in_use());
     }
     double longest_ms() const { return longest_ / 1e6; }
     // The window's own work during that longest time.
     double longest_cpu_ms() const { return longest_cpu_; }
-    std::size_t peak() const { return peak_; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0, longest_ = 0;
     double last_cpu_ = 0, longest_cpu_ = 0;
-    std::size_t peak_ = 0;
 };
 
 bool loading() {
@@ -160,7 +161,7 @@ Timing search(Watch& watch, const QString& section, const std::vector<std::pair<
     QTest::mouseClick(f_select_contrat->btn_rechercher, Qt::LeftButton);
     watch.tick();
     while (!first_page_shown(before))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     timing.first_page_ms = clock.nsecsElapsed() / 1e6;
     timing.first_page_cpu_ms = thread_cpu_ms() - cpu;
     // GESTINTERV_BENCH_CAPTURE=folder: the window as it looks while the rest arrives, to check its looks.
@@ -168,7 +169,7 @@ Timing search(Watch& watch, const QString& section, const std::vector<std::pair<
         !folder.isEmpty() && loading())
         f_gabarit->grab().save(folder + "/" + section + ".png");
     while (loading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     timing.all_rows_ms = clock.nsecsElapsed() / 1e6;
     watch.stop();
     timing.longest_stall_ms = watch.longest_ms();

@@ -7,9 +7,11 @@
 #include <QCollator>
 #include <QDate>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 
 // Each row's key is built once, typed (a number, a day, or the rank of its text in the regional collation),
 // and the comparisons then compare keys only. A column repeats few values (dates, towns, names): a text or a
@@ -38,25 +40,48 @@ bool read_any_number(std::string_view text, double& value) {
     return read_plain_integer(text, value) || read_number(text, value);
 }
 
+// A number as an unsigned key in the same order: the sign bit set for positive numbers, every bit flipped for
+// negative ones. 0 is below every such key and stands for an empty value.
+std::uint64_t ordered_bits(double number) {
+    const auto bits = std::bit_cast<std::uint64_t>(number + 0.0); // -0 reads as 0, which equals it
+    return bits & (std::uint64_t(1) << 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
 struct NumberKey {
-    bool filled; // empty values first: below every number
-    double number;
+    std::uint64_t key;
     std::uint32_t row;
 };
 
-// Positions in sorted order, equal keys in their former order.
+// Positions in sorted order, equal keys in their former order. A radix sort, 16 bits at a time from the
+// lowest: its time does not depend on the order the rows are in (a comparison sort of a million numbers in no
+// particular order takes several times as long as of the same numbers already sorted), and the digits that
+// every key shares (the low bits of whole numbers, the high bits of numbers of one size) cost one look.
 std::vector<std::uint32_t> order_by_numbers(const std::vector<std::string_view>& texts, bool descending) {
-    std::vector<NumberKey> keys(texts.size());
-    for (std::uint32_t r = 0; r < texts.size(); ++r) {
-        keys[r] = {!texts[r].empty(), 0.0, r};
-        if (keys[r].filled) read_any_number(texts[r], keys[r].number);
+    const std::size_t n = texts.size();
+    std::vector<NumberKey> keys(n), other(n);
+    for (std::uint32_t r = 0; r < n; ++r) {
+        double number = 0;
+        std::uint64_t key = 0;
+        if (!texts[r].empty() && read_any_number(texts[r], number)) key = ordered_bits(number);
+        keys[r] = {descending ? ~key : key, r};
     }
-    std::sort(keys.begin(), keys.end(), [descending](const NumberKey& a, const NumberKey& b) {
-        if (a.filled != b.filled) return descending ? a.filled : b.filled;
-        if (a.number != b.number) return descending ? a.number > b.number : a.number < b.number;
-        return a.row < b.row;
-    });
-    std::vector<std::uint32_t> order(texts.size());
+    constexpr int digit_bits = 16;
+    constexpr std::size_t digits = std::size_t(1) << digit_bits;
+    std::vector<std::uint32_t> count(digits);
+    for (int shift = 0; shift < 64; shift += digit_bits) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const auto& k : keys)
+            ++count[(k.key >> shift) & (digits - 1)];
+        if (count[(keys.empty() ? 0 : keys[0].key >> shift) & (digits - 1)] == n)
+            continue; // one digit for all
+        std::uint32_t start = 0;
+        for (auto& c : count)
+            start += std::exchange(c, start);
+        for (const auto& k : keys)
+            other[count[(k.key >> shift) & (digits - 1)]++] = k;
+        keys.swap(other);
+    }
+    std::vector<std::uint32_t> order(n);
     std::transform(keys.begin(), keys.end(), order.begin(), [](const NumberKey& k) { return k.row; });
     return order;
 }

@@ -55,7 +55,7 @@ QString thousands(int n) {
 
 } // namespace
 
-std::chrono::milliseconds Tf_liste::first_answer_wait{100};
+std::chrono::milliseconds Tf_liste::first_answer_wait{50};
 
 Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     setObjectName(name);

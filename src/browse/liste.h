@@ -37,7 +37,8 @@ public:
     bool loading() const { return loading_ != nullptr; }
     // Stops the search whose rows are arriving; the rows already shown stay.
     void btn_annulerClick();
-    // How long affi_flux waits for a listing's answer before it lets the window go on.
+    // How long affi_flux waits for a listing's answer before it lets the window go on: short, since the
+    // window does not answer meanwhile; a quick search still shows its first page without a passing state.
     static std::chrono::milliseconds first_answer_wait;
     // Virtual: a list may lay its columns out again once a page is drawn.
     virtual void affi_page();

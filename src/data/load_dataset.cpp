@@ -44,7 +44,6 @@ const TResultDataSet& TLoadDataSet::LoadDataSet(TDataSet& dataset) {
     index = 0;
     dataset.Open();
     TRowMaker maker(dataset);
-    resultat.reserve(dataset.RecordCount());
     while (!dataset.Eof()) {
         resultat.push_back(maker.make_row(dataset));
         dataset.Next();
@@ -114,7 +113,6 @@ double TLoadDataSet::SumColumn(int p) {
 
 void TLoadDataSet::AjouterDesLignes(TLoadDataSet& flux_add) {
     const int n = flux_add.Count();
-    resultat.reserve(resultat.size() + n);
     flux_add.Top();
     for (int i = 0; i < n; ++i)
         resultat.push_back(flux_add.Read());
@@ -153,20 +151,12 @@ void TLoadDataSet::SupprimerUneLigne(int indice) {
 }
 
 void TLoadDataSet::append_rows(std::vector<TRow>&& rows, int keep_last) {
-    if (resultat.empty() && keep_last == 0) {
-        resultat = std::move(rows);
-        return;
-    }
-    // Grows by half again at least, so that appending a long listing batch by batch stays linear.
-    if (resultat.capacity() < resultat.size() + rows.size())
-        resultat.reserve(std::max(resultat.size() + rows.size(), resultat.size() * 3 / 2));
     resultat.insert(resultat.end() - keep_last, std::make_move_iterator(rows.begin()),
                     std::make_move_iterator(rows.end()));
 }
 
 void TLoadDataSet::reorder(const std::vector<std::uint32_t>& order) {
     TResultDataSet sorted;
-    sorted.reserve(resultat.size());
     for (auto from : order)
         sorted.push_back(std::move(resultat[from]));
     resultat = std::move(sorted);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,7 +14,9 @@
 
 using TRow = std::shared_ptr<TTableauAssociatif>;
 // Rows are held by reference: two datasets may hold the same row, which lives while any of them does.
-using TResultDataSet = std::vector<TRow>;
+// A sequence in blocks rather than one array: a list of a million rows that grows while the window shows it
+// never has to be moved whole to a larger array (tens of milliseconds each time, the window held meanwhile).
+using TResultDataSet = std::deque<TRow>;
 
 // Makes rows from the current record of a source: field names become keys in order, shared by every row
 // made, and a repeated name keeps the position of its first field (the value of the last one wins, as an

@@ -2,6 +2,8 @@
 
 #include "errors.h"
 
+#include <cstring>
+
 std::string_view PElementTableauAssociatif::cle() const {
     return row_->key_at(position_);
 }
@@ -11,21 +13,33 @@ std::string_view PElementTableauAssociatif::valeur() const {
 
 TTableauAssociatif::TTableauAssociatif(std::shared_ptr<const Keys> keys,
                                        const std::vector<std::string_view>& values)
-    : keys_(std::move(keys)) {
-    std::size_t size = 0;
+    : keys_(std::move(keys)), count_(static_cast<std::uint32_t>(values.size())) {
+    std::size_t size = texts_start();
     for (auto v : values)
         size += v.size();
-    data_.reserve(size);
-    ends_.reserve(values.size());
-    for (auto v : values) {
-        data_.append(v);
-        ends_.push_back(static_cast<std::uint32_t>(data_.size()));
+    data_.resize(size);
+    std::uint32_t end = 0;
+    char* text = data_.data() + texts_start();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::memcpy(text + end, values[i].data(), values[i].size());
+        end += static_cast<std::uint32_t>(values[i].size());
+        set_end(static_cast<int>(i), end);
     }
 }
 
+std::uint32_t TTableauAssociatif::end_of(int index) const {
+    std::uint32_t end;
+    std::memcpy(&end, data_.data() + index * sizeof end, sizeof end);
+    return end;
+}
+
+void TTableauAssociatif::set_end(int index, std::uint32_t end) {
+    std::memcpy(data_.data() + index * sizeof end, &end, sizeof end);
+}
+
 std::string_view TTableauAssociatif::value_at(int index) const {
-    std::uint32_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(data_).substr(begin, ends_[index] - begin);
+    const std::uint32_t begin = index == 0 ? 0 : end_of(index - 1);
+    return std::string_view(data_).substr(texts_start() + begin, end_of(index) - begin);
 }
 
 void TTableauAssociatif::check_position(int index) const {
@@ -48,8 +62,12 @@ void TTableauAssociatif::AjoutElement(std::string_view cle, std::string_view val
                                                 : std::make_shared<Keys>(keys_ ? *keys_ : Keys{});
     keys->emplace_back(cle);
     keys_ = std::move(keys);
+    const std::uint32_t end =
+        (count_ == 0 ? 0 : end_of(static_cast<int>(count_) - 1)) + static_cast<std::uint32_t>(valeur.size());
+    data_.insert(texts_start(), sizeof end, '\0');
+    ++count_;
+    set_end(static_cast<int>(count_) - 1, end);
     data_.append(valeur);
-    ends_.push_back(static_cast<std::uint32_t>(data_.size()));
 }
 
 void TTableauAssociatif::AjoutElement(int index, std::string_view valeur) {
@@ -58,12 +76,12 @@ void TTableauAssociatif::AjoutElement(int index, std::string_view valeur) {
 }
 
 void TTableauAssociatif::replace_value(int index, std::string_view valeur) {
-    std::uint32_t begin = index == 0 ? 0 : ends_[index - 1];
-    std::uint32_t old_size = ends_[index] - begin;
-    data_.replace(begin, old_size, valeur);
-    auto delta = static_cast<std::int64_t>(valeur.size()) - old_size;
-    for (std::size_t i = index; i < ends_.size(); ++i)
-        ends_[i] = static_cast<std::uint32_t>(ends_[i] + delta);
+    const std::uint32_t begin = index == 0 ? 0 : end_of(index - 1);
+    const std::uint32_t old_size = end_of(index) - begin;
+    data_.replace(texts_start() + begin, old_size, valeur);
+    const auto delta = static_cast<std::int64_t>(valeur.size()) - old_size;
+    for (int i = index; i < GetCount(); ++i)
+        set_end(i, static_cast<std::uint32_t>(end_of(i) + delta));
 }
 
 std::string TTableauAssociatif::ObtenirValeur(std::string_view cle) const {

@@ -33,8 +33,9 @@ private:
 // One row of a result: key/value texts in order of first insertion, keys unique, compared byte for byte.
 //
 // Rows of one result all carry the same column names, so the key list is shared between them and copied
-// only when one row gains a key of its own. The values of a row are packed in one buffer: a loaded table
-// of many thousand rows then costs little more than the client library's own copy of the result.
+// only when one row gains a key of its own. The values of a row are packed in one buffer, after their end
+// offsets: a loaded table of many thousand rows then costs little more than the client library's own copy
+// of the result, and reading a value of a row (a sort reads one of each of a million rows) reaches one block.
 class TTableauAssociatif {
 public:
     using Keys = std::vector<std::string>;
@@ -43,7 +44,7 @@ public:
     // A row with the given (shared) keys and one value per key, in the same order.
     TTableauAssociatif(std::shared_ptr<const Keys> keys, const std::vector<std::string_view>& values);
 
-    int GetCount() const { return static_cast<int>(ends_.size()); }
+    int GetCount() const { return static_cast<int>(count_); }
     PElementTableauAssociatif RechercheElem(std::string_view cle) const;
     void AjoutElement(std::string_view cle, std::string_view valeur);
     void AjoutElement(int index, std::string_view valeur);
@@ -58,8 +59,12 @@ public:
 private:
     void check_position(int index) const;
     void replace_value(int index, std::string_view valeur);
+    // The end of value `index` among the texts (the texts start after the offsets).
+    std::uint32_t end_of(int index) const;
+    void set_end(int index, std::uint32_t end);
+    std::size_t texts_start() const { return count_ * sizeof(std::uint32_t); }
 
     std::shared_ptr<const Keys> keys_;
-    std::string data_;
-    std::vector<std::uint32_t> ends_; // end offset in data_ of each value
+    std::string data_; // the end offset of each value, then the values' texts
+    std::uint32_t count_ = 0;
 };

@@ -265,6 +265,12 @@ private slots:
         QTest::newRow("numbers, empty first, equal ones in order")
             << numbers << false << QList<int>{1, 2, 4, 3, 0};
         QTest::newRow("numbers the other way, empty last") << numbers << true << QList<int>{0, 3, 2, 4, 1};
+        // Signs, fractions, exponents, and values that differ in every part of their bits; -0 equals 0.
+        const QStringList signed_numbers{"-2", "70000", "-0,5", "65536", "0", "-70000", "1e10", "-0"};
+        QTest::newRow("negative and large numbers")
+            << signed_numbers << false << QList<int>{5, 0, 2, 4, 7, 3, 1, 6};
+        QTest::newRow("negative and large numbers the other way")
+            << signed_numbers << true << QList<int>{6, 1, 3, 4, 7, 2, 0, 5};
         const QStringList dates{"02/01/2015", "", "31/12/2014", "02/01/2015"};
         QTest::newRow("dates") << dates << false << QList<int>{1, 2, 0, 3};
         QTest::newRow("dates the other way") << dates << true << QList<int>{0, 3, 2, 1};
