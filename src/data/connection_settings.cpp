@@ -2,6 +2,7 @@
 
 #include "errors.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -21,6 +22,32 @@ int port_number(const std::string& text) {
     } catch (const std::exception&) {
     }
     throw DatabaseError("Port de connexion invalide : « " + text + " ».");
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+ServerAddress server_address(const std::string& entry, int default_port) {
+    const auto malformed = [&] {
+        return DatabaseError("Adresse de serveur invalide : « " + entry +
+                             " » (attendu nom, nom:port ou [adresse IPv6]:port).");
+    };
+    if (entry.starts_with('[')) {
+        const auto close = entry.find(']');
+        if (close == std::string::npos || close == 1) throw malformed();
+        const std::string rest = entry.substr(close + 1);
+        if (!rest.empty() && !rest.starts_with(':')) throw malformed();
+        return {entry.substr(1, close - 1), rest.empty() ? default_port : port_number(rest.substr(1))};
+    }
+    const auto colon = entry.find(':');
+    // Several colons and no brackets: an IPv6 address on its own.
+    if (colon == std::string::npos || entry.find(':', colon + 1) != std::string::npos)
+        return {entry, default_port};
+    if (colon == 0) throw malformed();
+    return {entry.substr(0, colon), port_number(entry.substr(colon + 1))};
 }
 
 int timeout_seconds(const std::string& text) {
@@ -65,6 +92,21 @@ void apply(ConnectionSettings& settings, const std::string& key, const std::stri
 
 } // namespace
 
+std::vector<ServerAddress> server_addresses(const std::string& hosts, int default_port) {
+    std::vector<ServerAddress> addresses;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = hosts.find(',', start);
+        const std::string entry = trimmed(hosts.substr(start, comma - start));
+        if (entry.empty())
+            throw DatabaseError("Liste de serveurs invalide : « " + hosts +
+                                " » (un nom vide ; séparez les serveurs par des virgules).");
+        addresses.push_back(server_address(entry, default_port));
+        if (comma == std::string::npos) return addresses;
+        start = comma + 1;
+    }
+}
+
 std::string ConnectionSettings::config_path() {
     if (const char* path = env("GESTINTERV_CONFIG")) return path;
     if (const char* config = env("XDG_CONFIG_HOME"))
@@ -96,7 +138,10 @@ ConnectionSettings ConnectionSettings::load(const std::string& path) {
 
 bool ConnectionSettings::tls_required() const {
     if (tls) return *tls;
-    return host != "127.0.0.1" && host != "localhost" && host != "::1";
+    const auto addresses = server_addresses(host, port);
+    return std::any_of(addresses.begin(), addresses.end(), [](const ServerAddress& server) {
+        return server.host != "127.0.0.1" && server.host != "localhost" && server.host != "::1";
+    });
 }
 
 std::optional<std::string> ConnectionSettings::permission_warning(const std::string& path) {

@@ -2,10 +2,24 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+// One database server: a name or address and its port.
+struct ServerAddress {
+    std::string host;
+    int port = 3306;
+    bool operator==(const ServerAddress&) const = default;
+};
+
+// The servers that a `host` setting names, in the order to try them: one, or several separated by commas
+// (the nodes of a cluster), each "name", "name:port", "[IPv6 address]:port" or a bare IPv6 address; a server
+// without a port of its own takes `default_port`. Throws a French DatabaseError for a malformed list.
+std::vector<ServerAddress> server_addresses(const std::string& hosts, int default_port);
 
 // The settings of the database connection. Defaults, then the user's configuration file, then environment
 // variables, each overriding the one before. The password has no built-in value.
 struct ConnectionSettings {
+    // One server, or the nodes of a cluster: see server_addresses.
     std::string host = "127.0.0.1";
     int port = 3306;
     std::string database = "tolvan512k_IHM_Projet";
@@ -13,8 +27,9 @@ struct ConnectionSettings {
     std::optional<std::string> password;
     std::string protocole = "mysqld-5";
     std::string librairie = "libmysql.dll";
-    // Encrypted connection: required (the server's certificate checked) or off; unset, it is required for a
-    // server on another machine and off on this one's loopback, where nothing crosses the network.
+    // Encrypted connection: required (the server's certificate checked) or off; unset, it is required when a
+    // server is on another machine and off when all are on this one's loopback, where nothing crosses the
+    // network.
     std::optional<bool> tls;
     // The certificate authority that signed the server's certificate (PEM file); empty: the system's.
     std::string tls_ca;

@@ -4,8 +4,10 @@
 #include <mysqld_error.h>
 
 bool connection_lost(unsigned code) {
+    // Also a server shutting down, and a node of a cluster cut off from the cluster's primary component,
+    // which refuses all work until it is back: the connection is made again, on another node.
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED ||
-           code == ER_CONNECTION_KILLED;
+           code == ER_CONNECTION_KILLED || code == ER_SERVER_SHUTDOWN || code == ER_UNKNOWN_COM_ERROR;
 }
 
 bool lock_conflict(unsigned code) {

@@ -129,6 +129,14 @@ std::optional<Quantite> Quantite::lire(std::string_view texte) {
     return std::nullopt;
 }
 
+std::optional<Quantite> Quantite::saisie(std::string_view texte) {
+    constexpr Quantite plus_grande = centiemes(9'999'999'999);
+    if (texte.find_first_not_of(" \t") == std::string_view::npos) return une();
+    auto quantite = lire(texte);
+    if (!quantite || *quantite <= Quantite() || *quantite > plus_grande) return std::nullopt;
+    return quantite;
+}
+
 std::string Quantite::texte() const {
     return write_hundredths(centiemes_, false, regional().decimal_separator);
 }

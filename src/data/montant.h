@@ -60,6 +60,10 @@ public:
 
     // The same reading as an amount's.
     static std::optional<Quantite> lire(std::string_view texte);
+    // A line's quantity as the clerk types it: nothing (or only spaces and tabs) is one; otherwise a positive
+    // quantity of at most eight whole digits and two decimals, which is what the server keeps of a line's
+    // quantity. nullopt for anything else.
+    static std::optional<Quantite> saisie(std::string_view texte);
 
     // Decimals without trailing zeros, as the server's quantities read: "2,5", "3", "1,25".
     std::string texte() const;

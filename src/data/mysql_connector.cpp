@@ -8,6 +8,7 @@
 #include <cctype>
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 const std::string empty_argument_marker = [] {
     std::string marker;
@@ -84,6 +85,42 @@ std::string read_out_parameter(MYSQL_STMT* stmt) {
     return std::string(value_text(formatter, mysql_fetch_fields(meta.get())[last].type, raw, scratch));
 }
 
+// The first column of the first row of a statement's result ("" for NULL or no row); nullopt on failure,
+// with the error left on the connection.
+std::optional<std::string> first_value(MYSQL* handle, const std::string& statement, unsigned column = 0) {
+    if (mysql_real_query(handle, statement.data(), statement.size()) != 0) return std::nullopt;
+    std::unique_ptr<MYSQL_RES, ResultFreer> result(mysql_store_result(handle));
+    if (!result) return mysql_errno(handle) == 0 ? std::optional<std::string>("") : std::nullopt;
+    MYSQL_ROW row = mysql_fetch_row(result.get());
+    if (!row || mysql_num_fields(result.get()) <= column || !row[column]) return "";
+    return std::string(row[column], mysql_fetch_lengths(result.get())[column]);
+}
+
+// A node of a Galera cluster accepts connections even when it is cut off from the cluster's primary
+// component, but then refuses all work: it counts as a server that does not answer (the reason returned).
+// On a node that serves, each statement first waits until the node has applied what the cluster committed
+// before it, so that after a change of node the application reads its own last saves.
+std::optional<std::string> unusable_cluster_node(MYSQL* handle) {
+    const auto galera = first_value(handle, "SELECT @@GLOBAL.wsrep_on");
+    if (!galera) {
+        // A server without Galera at all (MySQL) does not know the variable.
+        if (mysql_errno(handle) == ER_UNKNOWN_SYSTEM_VARIABLE) return std::nullopt;
+        return std::string(mysql_error(handle));
+    }
+    if (*galera != "1") return std::nullopt;
+    const auto ready = first_value(handle, "SHOW GLOBAL STATUS LIKE 'wsrep_ready'", 1);
+    if (!ready) return std::string(mysql_error(handle));
+    if (*ready != "ON") return std::string("nœud de grappe Galera hors de la composante principale");
+    const std::string causal = "SET SESSION wsrep_sync_wait = 1";
+    if (mysql_real_query(handle, causal.data(), causal.size()) != 0) return std::string(mysql_error(handle));
+    return std::nullopt;
+}
+
+std::string server_name(const ServerAddress& server) {
+    const bool ipv6 = server.host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + server.host + "]" : server.host) + ":" + std::to_string(server.port);
+}
+
 std::string call_statement(const std::string& nom, std::size_t placeholders) {
     std::string statement = "CALL " + quote_identifier(nom) + "(";
     for (std::size_t i = 0; i < placeholders; ++i)
@@ -103,12 +140,13 @@ void bind_call_arguments(MYSQL_STMT* stmt, const std::vector<std::string>& args,
     if (placeholders > 0 && mysql_stmt_bind_param(stmt, binds.data()) != 0) throw_error(stmt);
 }
 
-// Every record of a source, made into rows and handed over as they come.
-void feed(TDataSet& source, TRowFeeder& feeder) {
+// Every record of a source, made into rows and handed over as they come; `fed` counts them.
+void feed(TDataSet& source, TRowFeeder& feeder, std::size_t& fed) {
     source.Open();
     TRowMaker maker(source);
     while (!source.Eof() && !feeder.cancelled()) {
         feeder.add(maker.make_row(source));
+        ++fed;
         source.Next();
     }
     // A reading stopped leaves its connection broken: nothing more is read from it.
@@ -148,15 +186,44 @@ MYSQL& TMySQL::connection() {
     return *bd;
 }
 
-MYSQL* TMySQL::connect(const Settings& settings, bool tls_required, const std::string& tls_ca,
-                       int answer_seconds, const char* init_command) {
+MYSQL* TMySQL::connect(const Settings& settings, const Options& options, std::size_t first,
+                       std::size_t& answered) {
+    const std::size_t count = settings.servers.size();
+    std::vector<std::pair<std::string, DatabaseError>> refusals;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = (first + i) % count;
+        try {
+            MYSQL* handle = connect_to(settings, options, settings.servers[at]);
+            answered = at;
+            return handle;
+        } catch (const DatabaseError& error) {
+            // One server: its own message.
+            if (count == 1) throw;
+            refusals.emplace_back(server_name(settings.servers[at]), error);
+        }
+    }
+    // Every node refused: the same reason once, else each node's own.
+    const std::string reason = refusals.front().second.what();
+    std::string names, each;
+    bool same = true;
+    for (const auto& [name, error] : refusals) {
+        same = same && reason == error.what();
+        names += (names.empty() ? "" : ", ") + name;
+        each += (each.empty() ? "" : " ; ") + name + " : " + error.what();
+    }
+    throw DatabaseError(same ? reason + " (serveurs essayés : " + names + ")"
+                             : "Aucun des serveurs de base de données ne répond (" + each + ").",
+                        refusals.back().second.code());
+}
+
+MYSQL* TMySQL::connect_to(const Settings& settings, const Options& options, const ServerAddress& server) {
     MYSQL* handle = mysql_init(nullptr);
     if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
     unsigned timeout = 10;
     mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     // Without them, a server that stops answering in the middle of a call (network cut, server frozen) keeps
     // the window waiting for ever.
-    unsigned answer_timeout = static_cast<unsigned>(answer_seconds);
+    unsigned answer_timeout = static_cast<unsigned>(options.timeout);
     mysql_optionsv(handle, MYSQL_OPT_READ_TIMEOUT, &answer_timeout);
     mysql_optionsv(handle, MYSQL_OPT_WRITE_TIMEOUT, &answer_timeout);
     mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -164,20 +231,20 @@ MYSQL* TMySQL::connect(const Settings& settings, bool tls_required, const std::s
     // other workstations' new lines go: saves made at the same moment deadlock, and a search (INSERT ...
     // SELECT into its result table) waits on them. Each call and each save reads committed data only.
     mysql_optionsv(handle, MYSQL_INIT_COMMAND, "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
-    if (init_command) mysql_optionsv(handle, MYSQL_INIT_COMMAND, init_command);
-    if (tls_required) {
+    if (options.init_command) mysql_optionsv(handle, MYSQL_INIT_COMMAND, options.init_command);
+    if (options.tls_required) {
         my_bool on = 1;
         mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on);
         mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
-        if (!tls_ca.empty()) mysql_optionsv(handle, MYSQL_OPT_SSL_CA, tls_ca.c_str());
+        if (!options.tls_ca.empty()) mysql_optionsv(handle, MYSQL_OPT_SSL_CA, options.tls_ca.c_str());
     }
     // Always TCP to the configured port: given "localhost", the client library would otherwise take the
     // default socket of a system server, ignoring the port, and fail, or reach another server.
     unsigned protocol = MYSQL_PROTOCOL_TCP;
     mysql_optionsv(handle, MYSQL_OPT_PROTOCOL, &protocol);
-    if (!mysql_real_connect(handle, settings.host.c_str(), settings.username.c_str(),
-                            settings.password.c_str(), settings.dbname.c_str(),
-                            static_cast<unsigned>(settings.port), nullptr, CLIENT_MULTI_RESULTS)) {
+    if (!mysql_real_connect(handle, server.host.c_str(), settings.username.c_str(), settings.password.c_str(),
+                            settings.dbname.c_str(), static_cast<unsigned>(server.port), nullptr,
+                            CLIENT_MULTI_RESULTS)) {
         unsigned code = mysql_errno(handle);
         // Lost while greeting the server: the server does not answer.
         if (connection_lost(code)) code = CR_CONN_HOST_ERROR;
@@ -185,13 +252,19 @@ MYSQL* TMySQL::connect(const Settings& settings, bool tls_required, const std::s
         mysql_close(handle);
         throw error;
     }
+    if (auto refusal = unusable_cluster_node(handle)) {
+        const unsigned code = mysql_errno(handle);
+        mysql_close(handle);
+        throw DatabaseError("Le serveur de base de données ne peut pas servir (" + *refusal + ").", code);
+    }
     return handle;
 }
 
 void TMySQL::reconnect() {
     if (bd) mysql_close(bd);
     bd = nullptr;
-    bd = connect(*opened_, tls_required_, tls_ca_, timeout_);
+    // The server just lost is tried last: with a cluster, another node serves at once.
+    bd = connect(*opened_, options(), current_ + 1, current_);
 }
 
 Statement TMySQL::prepare(const std::string& statement) {
@@ -243,9 +316,14 @@ void TMySQL::bd_open(const std::string& host, int port, const std::string& dbnam
         throw DatabaseError("Protocole de connexion non pris en charge : « " + protocole + " ».");
     bd_close();
     Busy busy(*this);
-    Settings settings{host, port, dbname, username, password};
-    bd = connect(settings, tls_required_, tls_ca_, timeout_);
+    Settings settings{server_addresses(host, port), dbname, username, password};
+    bd = connect(settings, options(), 0, current_);
     opened_ = std::move(settings);
+}
+
+std::optional<ServerAddress> TMySQL::connected_server() const {
+    if (!bd || !opened_) return std::nullopt;
+    return opened_->servers[current_];
 }
 
 void TMySQL::bd_close() {
@@ -331,44 +409,71 @@ std::unique_ptr<TRowStream> TMySQL::stream(const std::string& nom, const std::ve
     std::vector<std::string> args;
     args.reserve(params.size());
     std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
-    return std::make_unique<TRowStream>([settings = *opened_, tls_required = tls_required_, tls_ca = tls_ca_,
-                                         timeout = timeout_, nom, args](TRowFeeder& feeder) {
-        // A connection of its own: the window's connection stays free for everything else meanwhile.
-        // A server still writing rows that nobody reads, once the reading is stopped, gives up after
-        // a few seconds rather than the usual minute.
-        std::unique_ptr<MYSQL, void (*)(MYSQL*)> handle(
-            connect(settings, tls_required, tls_ca, timeout, "SET SESSION net_write_timeout = 5"),
-            mysql_close);
-        feeder.set_connection(handle.get());
-        struct Detach {
-            TRowFeeder& feeder;
-            ~Detach() { feeder.set_connection(nullptr); }
-        } detach{feeder};
-        Statement stmt(mysql_stmt_init(handle.get()), close_statement);
-        if (!stmt) throw_error(*handle);
-        const std::string statement = call_statement(nom, args.size() + 1);
-        if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) != 0) throw_error(stmt.get());
-        bind_call_arguments(stmt.get(), args, true);
-        if (mysql_stmt_execute(stmt.get()) != 0) throw_error(stmt.get());
-        bool rows_sent = false;
-        std::string table;
-        for (int status = 0; status == 0; status = mysql_stmt_next_result(stmt.get())) {
-            if (mysql_stmt_field_count(stmt.get()) == 0) continue;
-            if (is_out_parameters(stmt.get())) {
-                table = read_out_parameter(stmt.get());
-            } else if (!rows_sent) {
-                rows_sent = true;
-                StatementRows sent(stmt.get());
-                feed(sent, feeder);
+    Options listing = options();
+    // A server still writing rows that nobody reads, once the reading is stopped, gives up after a few
+    // seconds rather than the usual minute.
+    listing.init_command = "SET SESSION net_write_timeout = 5";
+    // The node of the window's connection first, where the user's last save is known already; the next one
+    // when that connection was found lost.
+    const std::size_t first = bd ? current_ : current_ + 1;
+    return std::make_unique<TRowStream>([settings = *opened_, listing, first, nom, args](TRowFeeder& feeder) {
+        std::size_t from = first;
+        for (std::size_t attempt = 1;; ++attempt) {
+            std::size_t node = from;
+            std::size_t fed = 0;
+            try {
+                read_listing(settings, listing, from, node, fed, nom, args, feeder);
+                return;
+            } catch (const DatabaseError& error) {
+                if (feeder.cancelled() || !connection_lost(error.code())) throw;
+                // Lost before its first row, a listing (it only reads) is read again on another node:
+                // the user has seen nothing yet. Lost later, the rows shown stay and the list says it
+                // is incomplete.
+                if (fed > 0)
+                    throw DatabaseError("La connexion au serveur de base de données a été perdue pendant la "
+                                        "lecture de la liste : elle est incomplète. Relancez la recherche.",
+                                        error.code());
+                if (attempt >= settings.servers.size()) throw;
+                from = node + 1;
             }
-            mysql_stmt_free_result(stmt.get());
-        }
-        if (mysql_stmt_errno(stmt.get()) != 0) throw_error(stmt.get());
-        if (!rows_sent && !feeder.cancelled()) {
-            ServerTable named(*handle, table);
-            feed(named, feeder);
         }
     });
+}
+
+void TMySQL::read_listing(const Settings& settings, const Options& options, std::size_t first,
+                          std::size_t& node, std::size_t& fed, const std::string& nom,
+                          const std::vector<std::string>& args, TRowFeeder& feeder) {
+    // A connection of its own: the window's connection stays free for everything else meanwhile.
+    std::unique_ptr<MYSQL, void (*)(MYSQL*)> handle(connect(settings, options, first, node), mysql_close);
+    feeder.set_connection(handle.get());
+    struct Detach {
+        TRowFeeder& feeder;
+        ~Detach() { feeder.set_connection(nullptr); }
+    } detach{feeder};
+    Statement stmt(mysql_stmt_init(handle.get()), close_statement);
+    if (!stmt) throw_error(*handle);
+    const std::string statement = call_statement(nom, args.size() + 1);
+    if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) != 0) throw_error(stmt.get());
+    bind_call_arguments(stmt.get(), args, true);
+    if (mysql_stmt_execute(stmt.get()) != 0) throw_error(stmt.get());
+    bool rows_sent = false;
+    std::string table;
+    for (int status = 0; status == 0; status = mysql_stmt_next_result(stmt.get())) {
+        if (mysql_stmt_field_count(stmt.get()) == 0) continue;
+        if (is_out_parameters(stmt.get())) {
+            table = read_out_parameter(stmt.get());
+        } else if (!rows_sent) {
+            rows_sent = true;
+            StatementRows sent(stmt.get());
+            feed(sent, feeder, fed);
+        }
+        mysql_stmt_free_result(stmt.get());
+    }
+    if (mysql_stmt_errno(stmt.get()) != 0) throw_error(stmt.get());
+    if (!rows_sent && !feeder.cancelled()) {
+        ServerTable named(*handle, table);
+        feed(named, feeder, fed);
+    }
 }
 
 void TMySQL::exec(const std::string& nom, const std::vector<std::string>& params) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection_settings.h"
 #include "errors.h"
 #include "load_dataset.h"
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 struct st_mysql;
+class TRowFeeder;
 class TRowStream;
 
 // The program's only gateway to the server: opens the connection from explicit settings and runs stored
@@ -28,18 +30,25 @@ public:
     std::unique_ptr<TLoadDataSet> flux_loaddataset(TDataSet& dataset);
     // Reads the table last named by a table-returning call.
     std::unique_ptr<TLoadDataSet> exec_sp();
+    // `host` names one server or, separated by commas, the nodes of a cluster (see server_addresses): the
+    // connection goes to the first that answers, and when it is lost, the next call makes it again on the
+    // following ones first.
     void bd_open(const std::string& host, int port, const std::string& dbname, const std::string& username,
                  const std::string& password, const std::string& protocole, const std::string& librairie);
     void bd_close();
     bool connected() const { return bd != nullptr; }
+    // The server of the open connection.
+    std::optional<ServerAddress> connected_server() const;
     // The client library's connection, for measurements that compare with the library's own reading.
     st_mysql* native_handle() const { return bd; }
 
     std::unique_ptr<TLoadDataSet> load(const std::string& nom, const std::vector<std::string>& params);
     void load(const std::string& nom, const std::vector<std::string>& params, std::string& chaine);
     void exec(const std::string& nom, const std::vector<std::string>& params);
-    // A table-returning call read while its rows arrive, on a connection of its own (the same settings): the
-    // arguments as `load` sends them. The call starts at once; its failure comes with the rows.
+    // A table-returning call read while its rows arrive, on a connection of its own (the same settings, the
+    // server of the open connection first): the arguments as `load` sends them. The call starts at once; its
+    // failure comes with the rows. A connection lost before the first row is made again on the next server;
+    // lost later, the failure says that the rows received are not the whole list.
     std::unique_ptr<TRowStream> stream(const std::string& nom, const std::vector<std::string>& params);
 
     // Reads a server table whole, as a table-returning call does once the procedure has named it.
@@ -67,8 +76,7 @@ public:
 
 private:
     struct Settings {
-        std::string host;
-        int port;
+        std::vector<ServerAddress> servers;
         std::string dbname;
         std::string username;
         std::string password;
@@ -76,8 +84,26 @@ private:
 
     // The open connection; one found closed since the last call is made again from the same settings.
     st_mysql& connection();
-    static st_mysql* connect(const Settings& settings, bool tls_required, const std::string& tls_ca,
-                             int timeout, const char* init_command = nullptr);
+    // How a connection is made, besides where to.
+    struct Options {
+        bool tls_required = false;
+        std::string tls_ca;
+        int timeout = 60;
+        // A statement that this connection alone runs first (a listing's own session settings).
+        const char* init_command = nullptr;
+    };
+    Options options() const { return {tls_required_, tls_ca_, timeout_}; }
+    // Tries the servers in turn from the one at `first`, round the list; `answered` is set to the one that
+    // answered.
+    static st_mysql* connect(const Settings& settings, const Options& options, std::size_t first,
+                             std::size_t& answered);
+    static st_mysql* connect_to(const Settings& settings, const Options& options,
+                                const ServerAddress& server);
+    // One reading of a listing for stream(), on a connection of its own made from the server at `first`:
+    // `node` is set to the server that answered, `fed` counts the rows handed over.
+    static void read_listing(const Settings& settings, const Options& options, std::size_t first,
+                             std::size_t& node, std::size_t& fed, const std::string& nom,
+                             const std::vector<std::string>& args, TRowFeeder& feeder);
     void reconnect();
     void drop_connection();
     // The error of a call that ran, in the user's words when the connection was lost during it.
@@ -99,6 +125,7 @@ private:
 
     st_mysql* bd = nullptr;
     std::optional<Settings> opened_; // from the last bd_open, until bd_close
+    std::size_t current_ = 0;        // in opened_->servers
     bool in_transaction_ = false;
     bool tls_required_ = false;
     int timeout_ = 60;

@@ -17,6 +17,18 @@ void throw_error(MYSQL& connection) {
     throw database_error(mysql_errno(&connection), mysql_error(&connection));
 }
 
+namespace {
+
+// The failure of a statement's reading. A connection lost while rows arrive leaves its error on the
+// connection, not on the statement: without it the user would read an empty message.
+[[noreturn]] void throw_reading_error(MYSQL_STMT* stmt) {
+    if (const unsigned code = mysql_stmt_errno(stmt)) throw database_error(code, mysql_stmt_error(stmt));
+    if (stmt->mysql && mysql_errno(stmt->mysql)) throw_error(*stmt->mysql);
+    throw DatabaseError("La lecture de la réponse du serveur de base de données a échoué.");
+}
+
+} // namespace
+
 std::string_view value_text(const ValueFormatter& formatter, enum_field_types type, std::string_view raw,
                             std::string& scratch) {
     scratch.clear();
@@ -91,7 +103,7 @@ StatementRows::StatementRows(MYSQL_STMT* stmt) : stmt_(stmt), formatter_(regiona
 
 void StatementRows::Open() {
     meta_.reset(mysql_stmt_result_metadata(stmt_));
-    if (!meta_) throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
+    if (!meta_) throw_reading_error(stmt_);
     fields_ = mysql_fetch_fields(meta_.get());
     const unsigned count = mysql_num_fields(meta_.get());
     buffers_.assign(count, {});
@@ -116,13 +128,12 @@ void StatementRows::bind() {
         binds_[i].is_null = &nulls_[i];
         binds_[i].error = &errors_[i];
     }
-    if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0)
-        throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
+    if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0) throw_reading_error(stmt_);
 }
 
 void StatementRows::Next() {
     const int fetched = mysql_stmt_fetch(stmt_);
-    if (fetched == 1) throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
+    if (fetched == 1) throw_reading_error(stmt_);
     on_row_ = fetched != MYSQL_NO_DATA;
     if (fetched != MYSQL_DATA_TRUNCATED) return;
     bool grown = false;
@@ -132,7 +143,7 @@ void StatementRows::Next() {
         binds_[i].buffer = buffers_[i].data();
         binds_[i].buffer_length = buffers_[i].size();
         if (mysql_stmt_fetch_column(stmt_, &binds_[i], static_cast<unsigned>(i), 0) != 0)
-            throw database_error(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
+            throw_reading_error(stmt_);
         grown = true;
     }
     if (grown) bind();

@@ -150,16 +150,7 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     lbl_facture = label("lbl_facture", "Facture", pnl_facture_titre, {0, 0, 120, 29});
     lbl_facture_erreur = label("lbl_facture_erreur", "", pnl_facture_titre, {130, 0, 400, 29});
 
-    auto* buttons = new QHBoxLayout(pnl_btn);
-    buttons->setContentsMargins(8, 2, 8, 2);
-    buttons->addStretch(1);
-    for (auto [button, name, text] : {std::tuple{&btn_retour, "btn_retour", "Retour liste"},
-                                      {&btn_valider, "btn_valider", "Valider"},
-                                      {&btn_annuler, "btn_annuler", "Annuler"}}) {
-        *button = new QPushButton(text, pnl_btn);
-        (*button)->setObjectName(name);
-        buttons->addWidget(*button);
-    }
+    auto* buttons = record_buttons(pnl_btn, &btn_retour, &btn_valider, &btn_annuler);
     btn_imprimer = new QPushButton("Imprimer", pnl_btn);
     btn_imprimer->setObjectName("btn_imprimer");
     btn_pdf = new QPushButton("PDF", pnl_btn);

@@ -23,18 +23,6 @@ std::shared_ptr<TLoadDataSet> flux_prest;
 
 namespace {
 
-// The largest quantity the server keeps for a line: eight whole digits and two decimals.
-constexpr Quantite quantite_max = Quantite::centiemes(9'999'999'999);
-
-// A line's quantity: empty means one; otherwise a positive number in the regional format with at most two
-// decimals and eight whole digits.
-std::optional<Quantite> lire_quantite(std::string_view texte) {
-    if (texte.find_first_not_of(" \t") == std::string_view::npos) return Quantite::une();
-    auto quantite = Quantite::lire(texte);
-    if (!quantite || *quantite <= Quantite() || *quantite > quantite_max) return std::nullopt;
-    return quantite;
-}
-
 // Price times quantity, rounded to the cent once, as the server rounds a saved line.
 std::string montant_ligne(const std::string& tarif, Quantite quantite) {
     return (Montant::lire(tarif).value_or(Montant()) * quantite).texte();
@@ -204,7 +192,7 @@ void Tf_facture_ajout::cbo_prest_typeCloseUp() {
 
 std::optional<Quantite> Tf_facture_ajout::quantite_saisie() {
     const QString texte = mskedt_prest_qte->text();
-    if (auto quantite = lire_quantite(texte.toStdString())) return quantite;
+    if (auto quantite = Quantite::saisie(texte.toStdString())) return quantite;
     const QString exemple = "2" + QString::fromStdString(regional().decimal_separator) + "5";
     // Whatever was pasted, the message quotes only its beginning, so that it stays readable.
     qsizetype debut = 30;

@@ -138,16 +138,7 @@ Tf_fiche_referentiel::Tf_fiche_referentiel(const TReferentiel& ref, Tf_liste_ref
     }
     grid->setRowStretch(row, 1);
 
-    auto* buttons = new QHBoxLayout(pnl_btn);
-    buttons->setContentsMargins(8, 2, 8, 2);
-    buttons->addStretch(1);
-    for (auto [button, name, text] : {std::tuple{&btn_retour, "btn_retour", "Retour liste"},
-                                      {&btn_valider, "btn_valider", "Valider"},
-                                      {&btn_annuler, "btn_annuler", "Annuler"}}) {
-        *button = new QPushButton(text, pnl_btn);
-        (*button)->setObjectName(name);
-        buttons->addWidget(*button);
-    }
+    record_buttons(pnl_btn, &btn_retour, &btn_valider, &btn_annuler);
     on(btn_valider, &QPushButton::clicked, this, [this] { btn_validerClick(); });
     on(btn_annuler, &QPushButton::clicked, this, [this] { btn_annulerClick(); });
     on(btn_retour, &QPushButton::clicked, this, [this] { btn_retourClick(); });

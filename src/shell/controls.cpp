@@ -1,9 +1,12 @@
 #include "controls.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <tuple>
 
 TPanel::TPanel(const QString& name, QWidget* parent) : QFrame(parent) {
     setObjectName(name);
@@ -115,6 +118,21 @@ void make_upper_case(QLineEdit* edit) {
         edit->setText(upper);
         edit->setCursorPosition(cursor);
     });
+}
+
+QHBoxLayout* record_buttons(QWidget* panel, QPushButton** retour, QPushButton** valider,
+                            QPushButton** annuler) {
+    auto* buttons = new QHBoxLayout(panel);
+    buttons->setContentsMargins(8, 2, 8, 2);
+    buttons->addStretch(1);
+    for (auto [button, name, text] : {std::tuple{retour, "btn_retour", "Retour liste"},
+                                      {valider, "btn_valider", "Valider"},
+                                      {annuler, "btn_annuler", "Annuler"}}) {
+        *button = new QPushButton(text, panel);
+        (*button)->setObjectName(name);
+        buttons->addWidget(*button);
+    }
+    return buttons;
 }
 
 TPickComboBox::TPickComboBox(const QString& name, QWidget* parent) : QComboBox(parent) {

@@ -4,6 +4,9 @@
 #include <QFrame>
 #include <QTableWidget>
 
+class QHBoxLayout;
+class QPushButton;
+
 // The platform's panel: a framed area with a background colour, an optional caption and children.
 class TPanel : public QFrame {
     Q_OBJECT
@@ -34,6 +37,11 @@ private:
 
 // Letters typed into the edit come out in capitals.
 void make_upper_case(class QLineEdit* edit);
+
+// The button bar of a record form: "Retour liste" (shown while a record is only read), "Valider" and
+// "Annuler" at the right end of the panel. The bar's layout is returned for the form's own buttons.
+QHBoxLayout* record_buttons(QWidget* panel, QPushButton** retour, QPushButton** valider,
+                            QPushButton** annuler);
 
 // The platform's string grid: row 0 is the title row (shown as the header), data rows are 1 and up.
 // Row counts include the title row, as the list screens count them.

@@ -257,10 +257,32 @@ private slots:
         QVERIFY(!stream->failed());
         QVERIFY(stream->received() < 5000000);
         QTRY_COMPARE_WITH_TIMEOUT(
-            AdminConnection().scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                     "WHERE INFO LIKE '%seq_1_to_5000000%' AND ID <> CONNECTION_ID()"),
+            AdminConnection(AdminConnection::socket_serving(connector))
+                .scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                        "WHERE INFO LIKE '%seq_1_to_5000000%' AND ID <> CONNECTION_ID()"),
             std::string("0"), 20000);
         QCOMPARE(value("p_echo", {"encore"}), std::string("encore"));
+    }
+
+    // A listing whose connection is lost while its rows arrive keeps the rows received and says, in
+    // French, that the list is incomplete.
+    void stream_cut_while_rows_arrive_says_so() {
+        auto stream = connector.stream("p_beaucoup", {"5000000"});
+        stream->wait(std::chrono::seconds(30), 1);
+        QVERIFY(stream->received() > 0);
+        AdminConnection admin(AdminConnection::socket_serving(connector));
+        admin.run("KILL CONNECTION " +
+                  admin.scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO "
+                               "LIKE '%seq_1_to_5000000%' AND ID <> CONNECTION_ID()"));
+        stream->wait(std::chrono::seconds(30), std::numeric_limits<int>::max());
+        QVERIFY(stream->over());
+        QVERIFY(stream->failed());
+        QVERIFY(stream->received() < 5000000);
+        try {
+            stream->rethrow_failure();
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains("incomplète"), e.what());
+        }
     }
 
     void table_name_is_quoted() {
@@ -316,16 +338,18 @@ private slots:
     }
     void local_names_reach_the_configured_port() {
         QFETCH(QString, host);
+        // The port of the test server, or of the test cluster's first node.
+        const int port = server_addresses(settings.host, settings.port).front().port;
         TMySQL local;
-        local.bd_open(host.toStdString(), settings.port, database, settings.user,
-                      settings.password.value_or(""), settings.protocole, settings.librairie);
+        local.bd_open(host.toStdString(), port, database, settings.user, settings.password.value_or(""),
+                      settings.protocole, settings.librairie);
         MYSQL* mysql = local.native_handle();
         const std::string query = "SELECT @@port";
         QVERIFY2(mysql_real_query(mysql, query.data(), query.size()) == 0, mysql_error(mysql));
         std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(mysql),
                                                                         mysql_free_result);
         QVERIFY(result);
-        QCOMPARE(std::stoi(mysql_fetch_row(result.get())[0]), settings.port);
+        QCOMPARE(std::stoi(mysql_fetch_row(result.get())[0]), port);
     }
 
     void transaction_rolled_back_leaves_no_trace() {
@@ -354,7 +378,8 @@ private slots:
                                 value + "'");
         };
         auto kill = [&] {
-            admin.run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
+            AdminConnection(AdminConnection::socket_serving(connector))
+                .run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
         };
 
         kill();
@@ -371,9 +396,9 @@ private slots:
     void call_cut_while_running_is_not_repeated() {
         AdminConnection admin;
         const auto id = mysql_thread_id(connector.native_handle());
-        std::thread killer([id] {
+        std::thread killer([id, node = AdminConnection::socket_serving(connector)] {
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            AdminConnection().run("KILL CONNECTION " + std::to_string(id));
+            AdminConnection(node).run("KILL CONNECTION " + std::to_string(id));
         });
         try {
             connector.exec("p_garde_lentement", {"coupé en route"});
@@ -398,7 +423,8 @@ private slots:
         try {
             TransactionScope scope(connector);
             connector.exec("p_garde", {"à moitié"});
-            admin.run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
+            AdminConnection(AdminConnection::socket_serving(connector))
+                .run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
             connector.exec("p_garde", {"jamais"});
             scope.commit();
             QFAIL("no error");
@@ -411,15 +437,14 @@ private slots:
 
     // What the server and the client library say in English reaches the user in French.
     void english_errors_reach_the_user_in_french() {
-        AdminConnection admin;
         auto french = [](const DatabaseError& e, const char* start) {
             QVERIFY2(QString::fromUtf8(e.what()).startsWith(QString::fromUtf8(start)), e.what());
         };
         // A call interrupted on the server ("Query execution was interrupted").
         const auto id = mysql_thread_id(connector.native_handle());
-        std::thread interrupter([id] {
+        std::thread interrupter([id, node = AdminConnection::socket_serving(connector)] {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            AdminConnection().run("KILL QUERY " + std::to_string(id));
+            AdminConnection(node).run("KILL QUERY " + std::to_string(id));
         });
         try {
             value("p_calcul", {});
@@ -434,7 +459,8 @@ private slots:
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::string table;
             connector.load("p_vide", {}, table);
-            admin.run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
+            AdminConnection(AdminConnection::socket_serving(connector))
+                .run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
             try {
                 connector.read_table(table);
                 QFAIL("no error");
@@ -448,6 +474,10 @@ private slots:
     // A server that stops answering in the middle of a call (frozen here, as by a network cut) gives up the
     // call with a message once the set time has passed; the next call works once the server answers again.
     void frozen_server_times_out() {
+        // A frozen node would be put out of the cluster by the others: test_cluster_failover covers a lost
+        // node.
+        if (!qEnvironmentVariableIsEmpty("GESTINTERV_TEST_CLUSTER"))
+            QSKIP("one server frozen: not the case of a cluster");
         const QString pid_file = qEnvironmentVariable("GESTINTERV_DB_DIR") + "/mysqld.pid";
         QFile file(pid_file);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(pid_file));
@@ -485,6 +515,9 @@ private slots:
     }
 
     void server_restart() {
+        // A cluster goes on without one of its nodes: test_cluster_failover covers that.
+        if (!qEnvironmentVariableIsEmpty("GESTINTERV_TEST_CLUSTER"))
+            QSKIP("one server stopped and started again: not the case of a cluster");
         auto server = [](const char* command) {
             QProcess process;
             process.start(QStringLiteral(GESTINTERV_SOURCE_DIR "/scripts/dbserver"), {command});

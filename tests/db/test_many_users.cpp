@@ -382,7 +382,9 @@ private slots:
     void initTestCase() {
         REQUIRE_TEST_SERVER();
         // Load goes to this machine only.
-        QCOMPARE(QString::fromStdString(ConnectionSettings::load().host), QString("127.0.0.1"));
+        const auto settings = ConnectionSettings::load();
+        for (const auto& server : server_addresses(settings.host, settings.port))
+            QCOMPARE(QString::fromStdString(server.host), QString("127.0.0.1"));
         set_regional(RegionalSettings::french());
         admin = std::make_unique<AdminConnection>();
         admin->run("USE `" + ConnectionSettings::load().database + "`");

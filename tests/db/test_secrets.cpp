@@ -198,10 +198,16 @@ private:
     void start() {
         QStringList as_user;
         if (::getuid() == 0) as_user << "--user=root";
+        // A folder of its own for temporary tables: a server starting removes every temporary table file in
+        // its folder, those of the test command's server too in a shared one (/tmp).
+        QDir(dir_.path()).mkdir("tmp");
+        auto install_env = QProcessEnvironment::systemEnvironment();
+        install_env.insert("TMPDIR", path("tmp"));
         must(run("mariadb-install-db",
                  QStringList{"--no-defaults"} + as_user +
                      QStringList{"--datadir=" + path("data"), "--auth-root-authentication-method=socket",
-                                 "--skip-test-db"}));
+                                 "--skip-test-db"},
+                 install_env));
         port_ = free_port();
         server_.setProcessChannelMode(QProcess::MergedChannels);
         // Should this program die without stopping it, the server goes too.
@@ -209,10 +215,11 @@ private:
         server_.start("mariadbd",
                       QStringList{"--no-defaults"} + as_user +
                           QStringList{"--datadir=" + path("data"), "--socket=" + path("mysqld.sock"),
-                                      "--pid-file=" + path("mysqld.pid"), "--port=" + QString::number(port_),
-                                      "--bind-address=127.0.0.1", "--skip-name-resolve",
-                                      "--log-error=" + path("mysqld.log"), "--innodb-buffer-pool-size=32M",
-                                      "--ssl-ca=" + path("ca.pem"), "--ssl-cert=" + path("serveur.pem"),
+                                      "--pid-file=" + path("mysqld.pid"), "--tmpdir=" + path("tmp"),
+                                      "--port=" + QString::number(port_), "--bind-address=127.0.0.1",
+                                      "--skip-name-resolve", "--log-error=" + path("mysqld.log"),
+                                      "--innodb-buffer-pool-size=32M", "--ssl-ca=" + path("ca.pem"),
+                                      "--ssl-cert=" + path("serveur.pem"),
                                       "--ssl-key=" + path("serveur.key")});
         for (int attempt = 0; attempt < 240; ++attempt) {
             if (server_.state() == QProcess::NotRunning) break;
@@ -612,7 +619,9 @@ private slots:
         connector.bd_open(settings.host, settings.port, app_database, account, first, "mysql", "");
         for (const char* host : {"127.0.0.1", "localhost"})
             admin.run("ALTER USER '" + account + "'@'" + host + "' IDENTIFIED BY '" + second + "'");
-        admin.run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
+        AdminConnection::wait_for_cluster();
+        AdminConnection(AdminConnection::socket_serving(connector))
+            .run("KILL CONNECTION " + std::to_string(mysql_thread_id(connector.native_handle())));
         try {
             connector.load("sp_intervention_liste_num", {"1"});
             QFAIL("no error");

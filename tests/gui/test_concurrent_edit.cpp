@@ -78,6 +78,13 @@ class TestConcurrentEdit : public QObject {
         transaction.commit();
     }
 
+    // The form's connection goes through the relay, which can cut it at COMMIT.
+    static void connect_through(const CommitCutter& relay) {
+        const auto settings = ConnectionSettings::load();
+        modele.bd_open(settings.host, relay.port(), settings.database, settings.user,
+                       settings.password.value_or(""), settings.protocole, settings.librairie);
+    }
+
 private slots:
     void initTestCase() {
         REQUIRE_TEST_SERVER();
@@ -223,10 +230,8 @@ private slots:
     void save_cut_at_commit() {
         QFETCH(bool, adding);
         QFETCH(bool, committed);
-        const auto settings = ConnectionSettings::load();
-        CommitCutter relay(settings.port);
-        modele.bd_open(settings.host, relay.port(), settings.database, settings.user,
-                       settings.password.value_or(""), settings.protocole, settings.librairie);
+        CommitCutter relay(ConnectionSettings::load().port);
+        connect_through(relay);
         const auto direct = qScopeGuard([] { modele.open(); });
 
         const std::string saved = adding ? "T-CONC-2" : num;
@@ -281,10 +286,8 @@ private slots:
     }
     void deletion_cut_at_commit() {
         QFETCH(bool, committed);
-        const auto settings = ConnectionSettings::load();
-        CommitCutter relay(settings.port);
-        modele.bd_open(settings.host, relay.port(), settings.database, settings.user,
-                       settings.password.value_or(""), settings.protocole, settings.librairie);
+        CommitCutter relay(ConnectionSettings::load().port);
+        connect_through(relay);
         const auto direct = qScopeGuard([] { modele.open(); });
         const std::string before = stored(num);
 

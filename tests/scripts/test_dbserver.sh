@@ -101,6 +101,10 @@ control status >/dev/null || fail "status ne voit pas le serveur après init"
 # The administrator is the account that ran the script, the one every script connects as.
 [ "$(admin_sql -e 'SELECT CURRENT_USER()' 2>&1)" = "$user_name@localhost" ] ||
   fail "le compte d'administration n'est pas « $user_name »"
+# Temporary tables in the server's own folder: a server starting elsewhere on the machine removes every
+# temporary table file of a shared folder (/tmp), this server's included.
+got=$(admin_sql -e 'SELECT @@tmpdir' 2>&1) || true
+[ "$got" = "$dbdir/tmp" ] || fail "dossier des tables temporaires partagé : $got (attendu $dbdir/tmp)"
 
 # The application's account and password, as written, over TCP on the chosen port.
 app_cnf=$scratch/app.cnf

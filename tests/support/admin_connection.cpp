@@ -1,7 +1,9 @@
 #include "admin_connection.h"
 
 #include "errors.h"
+#include "mysql_connector.h"
 
+#include <fstream>
 #include <mysql.h>
 #include <stdexcept>
 
@@ -16,13 +18,44 @@ std::string env(const char* name) {
 
 } // namespace
 
-AdminConnection::AdminConnection() : mysql_(mysql_init(nullptr)) {
+AdminConnection::AdminConnection(const std::string& socket) : mysql_(mysql_init(nullptr)) {
     mysql_optionsv(mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     unsigned protocol = MYSQL_PROTOCOL_SOCKET;
     mysql_optionsv(mysql_, MYSQL_OPT_PROTOCOL, &protocol);
     if (!mysql_real_connect(mysql_, "localhost", env("GESTINTERV_TEST_ADMIN").c_str(), nullptr, nullptr, 0,
-                            socket().c_str(), CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS))
+                            socket.c_str(), CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS))
         throw DatabaseError(mysql_error(mysql_), mysql_errno(mysql_));
+    // Under the test cluster, every read waits until this node has applied what the others committed: the
+    // fixtures check what the application wrote through another node.
+    if (const char* cluster = std::getenv("GESTINTERV_TEST_CLUSTER"); cluster && *cluster)
+        run("SET SESSION wsrep_sync_wait = 15");
+}
+
+std::string AdminConnection::socket_serving(const TMySQL& connector) {
+    const char* cluster = std::getenv("GESTINTERV_TEST_CLUSTER");
+    const auto server = connector.connected_server();
+    if (!cluster || !*cluster || !server) return socket();
+    for (int node = 1; node <= 9; ++node) {
+        const std::string dir = std::string(cluster) + "/node" + std::to_string(node);
+        int port = 0;
+        if (std::ifstream(dir + "/port") >> port; port == server->port) return dir + "/mysqld.sock";
+    }
+    return socket();
+}
+
+void AdminConnection::wait_for_cluster() {
+    const char* cluster = std::getenv("GESTINTERV_TEST_CLUSTER");
+    if (!cluster || !*cluster) return;
+    for (int node = 1; node <= 9; ++node) {
+        const std::string dir = std::string(cluster) + "/node" + std::to_string(node);
+        if (!std::ifstream(dir + "/port")) break;
+        try {
+            // The read waits for the node to catch up (wsrep_sync_wait).
+            AdminConnection(dir + "/mysqld.sock").scalar("SELECT COUNT(*) FROM mysql.global_priv");
+        } catch (const DatabaseError&) {
+            // A node stopped by the test: nothing to wait for.
+        }
+    }
 }
 
 AdminConnection::~AdminConnection() {

@@ -122,6 +122,30 @@ private slots:
         QCOMPARE(QString::fromStdString(Quantite::centiemes(hundredths).texte()), written);
     }
 
+    // What the clerk may type as a line's quantity (hundredths; -1: refused).
+    void a_line_quantity_as_typed_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qlonglong>("hundredths");
+        QTest::newRow("nothing is one") << "" << 100LL;
+        QTest::newRow("blanks are one") << " \t " << 100LL;
+        QTest::newRow("decimal") << "2,5" << 250LL;
+        QTest::newRow("blanks around") << " 3 " << 300LL;
+        QTest::newRow("smallest") << "0,01" << 1LL;
+        QTest::newRow("largest the server keeps") << "99999999,99" << 9999999999LL;
+        QTest::newRow("nine whole digits") << "100000000" << -1LL;
+        QTest::newRow("zero") << "0" << -1LL;
+        QTest::newRow("negative") << "-1" << -1LL;
+        QTest::newRow("three decimals") << "1,125" << -1LL;
+        QTest::newRow("a full stop where the comma is the separator") << "2.5" << -1LL;
+        QTest::newRow("not a number") << "deux" << -1LL;
+    }
+    void a_line_quantity_as_typed() {
+        QFETCH(QString, typed);
+        QFETCH(qlonglong, hundredths);
+        const auto quantite = Quantite::saisie(typed.toStdString());
+        QCOMPARE(quantite ? quantite->en_centiemes() : -1LL, hundredths);
+    }
+
     // Price times quantity is rounded once, half away from zero, as the server rounds a saved line.
     void a_line_amount_is_rounded_once_data() {
         QTest::addColumn<qlonglong>("price");
