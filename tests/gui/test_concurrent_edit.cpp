@@ -247,8 +247,9 @@ private slots:
         QFETCH(bool, adding);
         QFETCH(bool, committed);
         const auto settings = ConnectionSettings::load();
-        CommitCutter relay(settings.port);
-        modele.bd_open(settings.host, relay.port(), settings.database, settings.user,
+        // The test server, or the test cluster's first node, behind the relay.
+        CommitCutter relay(server_addresses(settings.host, settings.port).front().port);
+        modele.bd_open("127.0.0.1", relay.port(), settings.database, settings.user,
                        settings.password.value_or(""), settings.protocole, settings.librairie);
         const auto direct = qScopeGuard([] { modele.open(); });
 
@@ -305,8 +306,9 @@ private slots:
     void deletion_cut_at_commit() {
         QFETCH(bool, committed);
         const auto settings = ConnectionSettings::load();
-        CommitCutter relay(settings.port);
-        modele.bd_open(settings.host, relay.port(), settings.database, settings.user,
+        // The test server, or the test cluster's first node, behind the relay.
+        CommitCutter relay(server_addresses(settings.host, settings.port).front().port);
+        modele.bd_open("127.0.0.1", relay.port(), settings.database, settings.user,
                        settings.password.value_or(""), settings.protocole, settings.librairie);
         const auto direct = qScopeGuard([] { modele.open(); });
         const std::string before = stored(num);
