@@ -1,6 +1,7 @@
 #include "column_order.h"
 
 #include "load_dataset.h"
+#include "nombre.h"
 #include "regional_settings.h"
 
 #include <QCollator>

@@ -33,9 +33,7 @@ Tf_list_interventions::Tf_list_interventions(QWidget* parent) : Tf_liste("f_list
     for (int c = 0; c < 8; ++c)
         sg_liste->setColumn(c, titles[c], 40);
     sg_liste->verticalHeader()->setDefaultSectionSize(30);
-    QFont cells("Calibri");
-    cells.setPixelSize(17);
-    sg_liste->setFont(cells);
+    sg_liste->setFont(field_font());
 
     on(se_liste, &QSpinBox::valueChanged, this, [this] { se_listeChange(); });
     on(btn_line_detail, &QToolButton::clicked, this, [this] { btn_line_detailClick(); });

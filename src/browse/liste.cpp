@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "csv_export.h"
 #include "error_report.h"
+#include "feuille_style.h"
 #include "messages.h"
 #include "row_stream.h"
 
@@ -34,9 +35,7 @@ QToolButton* icon_button(const QString& name, QStyle::StandardPixmap icon, const
 
 // A row of buttons at the right end of a panel.
 QHBoxLayout* right_aligned_row(QWidget* panel) {
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = flush_layout(new QHBoxLayout(panel));
     row->addStretch(1);
     return row;
 }
@@ -60,9 +59,7 @@ std::chrono::milliseconds Tf_liste::first_answer_wait{100};
 
 Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = flush_layout(new QVBoxLayout(this));
     pnl_titre = new TPanel("pnl_titre", this);
     pnl_titre->setFixedHeight(34);
     pnl_titre->setCaptionAlignment(Qt::AlignLeft);
@@ -74,17 +71,14 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     rows->addWidget(pnl_btn);
 
     sg_liste = new TStringGrid("sg_liste", pnl_affi);
-    auto* grid_layout = new QVBoxLayout(pnl_affi);
-    grid_layout->setContentsMargins(0, 0, 0, 0);
+    auto* grid_layout = flush_layout(new QVBoxLayout(pnl_affi));
     grid_layout->addWidget(sg_liste);
 
     pnl_btn_page = new TPanel("pnl_btn_page", pnl_btn);
     pnl_btn_page->setFixedWidth(399);
     pnl_btn_page->setCaption("page 1/n");
     pnl_btn_ligne = new TPanel("pnl_btn_ligne", pnl_btn);
-    auto* bottom = new QHBoxLayout(pnl_btn);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
+    auto* bottom = flush_layout(new QHBoxLayout(pnl_btn));
     bottom->addWidget(pnl_btn_page);
     bottom->addWidget(pnl_btn_ligne, 1);
 
@@ -375,12 +369,23 @@ int Tf_liste::selected_dataset_row() const {
     return sg_liste->Row() + indicedebut - 1;
 }
 
+TRow Tf_liste::selected_row() const {
+    if (!flux_ || sg_liste->Row() < 1) return nullptr;
+    const int n = selected_dataset_row();
+    if (n < 1 || n > flux_->Count()) return nullptr;
+    return flux_->rows()[n - 1];
+}
+
+void Tf_liste::line_changed() {
+    const int selected = sg_liste->Row();
+    affi_page();
+    sg_liste->setRow(selected);
+}
+
 void Tf_liste::line_edit(TLoadDataSet& dataset) {
     if (!flux_) return;
-    const int selected = sg_liste->Row();
     flux_->ModifierDesLignes(selected_dataset_row(), dataset);
-    affi_page();
-    sg_liste->setRow(selected); // the replaced line stays selected
+    line_changed(); // the replaced line stays selected
 }
 
 void Tf_liste::line_delete() {

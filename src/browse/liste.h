@@ -50,6 +50,11 @@ public:
     void line_add(const std::vector<std::string>& pairs);
     void line_edit(TLoadDataSet& dataset);
     void line_delete();
+    // The dataset row that the selected line shows; none when no line is selected. The rows are shared: a
+    // row changed through it is changed in the list (line_changed then shows it).
+    TRow selected_row() const;
+    // The selected line's row was changed in place: the page is drawn again, the line stays selected.
+    void line_changed();
     double SumColumn(std::string_view cle) const;
     double SumColumn(int p) const;
 

@@ -13,16 +13,6 @@
 #include <QVBoxLayout>
 #include <limits>
 
-namespace {
-
-QFont field_font() {
-    QFont font("Calibri");
-    font.setPixelSize(17);
-    return font;
-}
-
-} // namespace
-
 Tf_liste_referentiel::Tf_liste_referentiel(const TReferentiel& ref, QWidget* parent)
     : Tf_liste("f_liste_" + ref.nom, parent), ref_(ref) {
     resize(926, 702);
@@ -32,9 +22,7 @@ Tf_liste_referentiel::Tf_liste_referentiel(const TReferentiel& ref, QWidget* par
         sg_liste->setColumn(c, colonne.titre, colonne.largeur,
                             colonne.montant ? Qt::AlignRight : Qt::AlignLeft);
     }
-    QFont cells("Calibri");
-    cells.setPixelSize(17);
-    sg_liste->setFont(cells);
+    sg_liste->setFont(field_font());
 
     on(btn_line_detail, &QToolButton::clicked, this, [this] { btn_line_detailClick(); });
     on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
@@ -112,9 +100,7 @@ Tf_select_referentiel::Tf_select_referentiel(const TReferentiel& ref, Tf_liste_r
     : QWidget(parent), ref_(ref), liste_(liste) {
     setObjectName("f_select_" + ref.nom);
     resize(280, 715);
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = flush_layout(new QVBoxLayout(this));
     pnl_titre = new TPanel("pnl_titre", this);
     pnl_titre->setFixedHeight(50);
     pnl_titre->setCaption("  Recherche");

@@ -26,12 +26,6 @@ namespace {
 // The first day that a period may start.
 const QDate premier_jour(2014, 1, 1);
 
-QFont field_font() {
-    QFont font("Calibri");
-    font.setPixelSize(17);
-    return font;
-}
-
 // Colours set for every colour group, so that the dark section around a field never shows through.
 void set_colours(QWidget* control, QPalette::ColorRole text_role, const QColor& text) {
     QPalette p = control->palette();
@@ -96,9 +90,7 @@ bool refuse(bool failed, const QString& message) {
 Tf_select_contrat::Tf_select_contrat(QWidget* parent) : QWidget(parent) {
     setObjectName("f_select_contrat");
     resize(280, 715);
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = flush_layout(new QVBoxLayout(this));
     pnl_titre = new TPanel("pnl_titre", this);
     pnl_titre->setFixedHeight(50);
     pnl_titre->setCaption("  Sélection");
@@ -107,9 +99,7 @@ Tf_select_contrat::Tf_select_contrat(QWidget* parent) : QWidget(parent) {
     rows->addWidget(pnl_choix, 1);
 
     // The sections stack at the top; each is as high as what it shows, so a closed one is only its header.
-    auto* sections = new QVBoxLayout(pnl_choix);
-    sections->setContentsMargins(0, 0, 0, 0);
-    sections->setSpacing(0);
+    auto* sections = flush_layout(new QVBoxLayout(pnl_choix));
 
     pnl_tous = add_section("pnl_tous", "  Tous", 14);
     pnl_tous_btn = part(pnl_tous, "_btn");
@@ -176,9 +166,7 @@ TPanel* Tf_select_contrat::add_section(const QString& name, const QString& capti
     auto* criteria = new TPanel(name + "_edit", section);
     criteria->setFixedHeight(criteria_height);
     criteria->hide(); // no section is open before Init
-    auto* rows = new QVBoxLayout(section);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = flush_layout(new QVBoxLayout(section));
     rows->addWidget(header);
     rows->addWidget(criteria);
     static_cast<QVBoxLayout*>(pnl_choix->layout())->addWidget(section);

@@ -1,6 +1,7 @@
 #include "csv_export.h"
 
 #include "load_dataset.h"
+#include "nombre.h"
 #include "regional_settings.h"
 
 #include <QDate>

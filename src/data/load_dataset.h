@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset.h"
+#include "nombre.h" // Conversion is read_number's lenient form: the readers of values have both
 #include "tableau_associatif.h"
 
 #include <algorithm>
@@ -80,7 +81,5 @@ private:
     TResultDataSet resultat;
 };
 
-// Reads a value text as a number in the regional format; 0.0 when it cannot be read.
+// Reads a value text as a number in the regional format (read_number); 0.0 when it cannot be read.
 double Conversion(std::string_view valeur);
-// The same reading, telling whether the text is a number at all.
-bool read_number(std::string_view valeur, double& value);

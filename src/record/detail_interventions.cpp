@@ -32,12 +32,6 @@ Tf_detail_interventions* f_detail_interventions = nullptr;
 
 namespace {
 
-QFont field_font() {
-    QFont font("Calibri");
-    font.setPixelSize(17);
-    return font;
-}
-
 template <class W> W* placed(W* widget, const QString& name, const QRect& place) {
     widget->setObjectName(name);
     widget->setGeometry(place);
@@ -92,17 +86,13 @@ std::string trimmed_back(QLineEdit* edit) {
 Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(parent) {
     setObjectName("f_detail_interventions");
     resize(920, 721);
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = flush_layout(new QVBoxLayout(this));
     pnl_titre = section("pnl_titre", this, rows, 50);
     pnl_titre->setCaptionAlignment(Qt::AlignLeft);
     pnl_detail = section("pnl_detail", this, rows, 0);
     pnl_btn = section("pnl_btn", this, rows, 34);
 
-    auto* stack = new QVBoxLayout(pnl_detail);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    auto* stack = flush_layout(new QVBoxLayout(pnl_detail));
     pnl_ident = section("pnl_ident", pnl_detail, stack, 117);
     pnl_contratsite = section("pnl_contratsite", pnl_detail, stack, 160);
     pnl_conseiller = section("pnl_conseiller", pnl_detail, stack, 92);
@@ -148,12 +138,9 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     lbl_numconseiller_erreur =
         label("lbl_numconseiller_erreur", "(erreur)", pnl_conseiller, {80, 66, 340, 20});
 
-    auto* invoice = new QVBoxLayout(pnl_facture);
-    invoice->setContentsMargins(0, 0, 0, 0);
-    invoice->setSpacing(0);
+    auto* invoice = flush_layout(new QVBoxLayout(pnl_facture));
     pnl_facture_titre = section("pnl_facture_titre", pnl_facture, invoice, 29);
-    auto* invoice_parts = new QHBoxLayout;
-    invoice_parts->setSpacing(0);
+    auto* invoice_parts = flush_layout(new QHBoxLayout);
     invoice->addLayout(invoice_parts, 1);
     pnl_facture_list = new TPanel("pnl_facture_list", pnl_facture);
     pnl_facture_list->setFixedWidth(610);

@@ -67,31 +67,10 @@ void fill(QComboBox* cbo, const std::vector<std::string>& values) {
 
 } // namespace
 
-TPickComboBox::TPickComboBox(const QString& name, QWidget* parent) : QComboBox(parent) {
-    setObjectName(name);
-}
-
-void TPickComboBox::showPopup() {
-    QComboBox::showPopup();
-    // An empty list has no drop-down.
-    open_ = count() > 0;
-}
-
-void TPickComboBox::hidePopup() {
-    const bool was_open = open_;
-    open_ = false;
-    QComboBox::hidePopup();
-    if (was_open)
-        QMetaObject::invokeMethod(
-            this, [this] { emit closeUp(); }, Qt::QueuedConnection);
-}
-
 Tf_facture_ajout::Tf_facture_ajout(QWidget* parent) : QWidget(parent) {
     setObjectName("f_facture_ajout");
     resize(320, 160);
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = flush_layout(new QVBoxLayout(this));
     pnl_titre = new TPanel("pnl_titre", this);
     pnl_titre->setFixedHeight(34);
     pnl_titre->setCaption("Ajout d'une prestation à l'intervention");
@@ -185,16 +164,14 @@ void Tf_facture_ajout::add() {
 }
 
 void Tf_facture_ajout::modif() {
-    auto* liste = f_facture_list;
-    const int row = liste->sg_liste->Row();
-    if (!liste->flux() || row < 1) {
+    auto ligne = f_facture_list->selected_row();
+    if (!ligne) {
         // No line selected: nothing to change.
         close_entry();
         return;
     }
     prepare();
-    liste->flux()->Position(row + liste->first_row() - 1);
-    ligne_modifiee_ = liste->flux()->Read();
+    ligne_modifiee_ = std::move(ligne);
     fill_lists();
     // The service of a line stays; its quantity is what changes. The lists show which line it is.
     cbo_prest_code->setEnabled(false);
@@ -212,10 +189,9 @@ void Tf_facture_ajout::modif() {
 }
 
 void Tf_facture_ajout::Delete() {
-    auto* liste = f_facture_list;
-    if (!liste->flux() || liste->sg_liste->Row() < 1) return;
-    liste->line_delete();
-    liste->affi_total();
+    if (!f_facture_list->selected_row()) return;
+    f_facture_list->line_delete();
+    f_facture_list->affi_total();
 }
 
 void Tf_facture_ajout::cbo_prest_codeCloseUp() {
@@ -275,11 +251,8 @@ void Tf_facture_ajout::btn_prest_validerClick() {
     ligne_modifiee_->AjoutElement(
         ligne_facture::montant,
         montant_ligne(ligne_modifiee_->ObtenirValeur(ligne_facture::tarif), *quantite));
-    auto* liste = f_facture_list;
-    const int row = liste->sg_liste->Row();
-    liste->affi_page();
-    liste->sg_liste->setRow(row);
-    liste->affi_total();
+    f_facture_list->line_changed();
+    f_facture_list->affi_total();
     close_entry();
 }
 
@@ -289,6 +262,6 @@ void Tf_facture_ajout::btn_prest_annulerClick() {
 
 void Tf_facture_ajout::close_entry() {
     ligne_modifiee_.reset();
-    f_facture_list->pnl_btn_ligne->show();
     hide();
+    emit closed();
 }

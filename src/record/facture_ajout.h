@@ -3,37 +3,17 @@
 #include "load_dataset.h"
 #include "montant.h"
 
-#include <QComboBox>
 #include <QWidget>
 #include <memory>
 #include <optional>
 #include <string>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TPanel;
-
-// A pick-only list that tells when its drop-down closes, whether or not an item was chosen. The news comes
-// once the event that closed it is over: a click or Enter in the drop-down closes it before the item
-// becomes the current one.
-class TPickComboBox : public QComboBox {
-    Q_OBJECT
-
-public:
-    explicit TPickComboBox(const QString& name, QWidget* parent = nullptr);
-
-    void showPopup() override;
-    void hidePopup() override;
-
-signals:
-    void closeUp();
-
-private:
-    // Qt also closes the drop-down when the list is hidden or disabled, open or not: only a drop-down that
-    // was open has something to tell.
-    bool open_ = false;
-};
+class TPickComboBox;
 
 // The entry of one service line of the invoice: a service picked from the catalogue by its code or its
 // label, with its quantity, is added to the invoice list; the quantity of a line can be changed; the
@@ -69,14 +49,18 @@ public:
     QPushButton* btn_prest_valider;
     QPushButton* btn_prest_annuler;
 
+signals:
+    // The entry is over (a line added or changed, or nothing done): the invoice list takes over again.
+    void closed();
+
 private:
-    // Init, with the invoice list's line buttons back when the catalogue cannot be loaded.
+    // Init, closing the entry when the catalogue cannot be loaded.
     void prepare();
     // Fills both lists from the catalogue, without what the invoice already holds.
     void fill_lists();
     // The quantity typed; a message and nullopt when it is not one.
     std::optional<Quantite> quantite_saisie();
-    // Back to the invoice list: its line buttons again, this form hidden.
+    // Back to the invoice list: this form hidden, and the list told.
     void close_entry();
 
     // The line whose quantity is being changed; none while adding.

@@ -117,6 +117,10 @@ void Tf_facture_list::btn_line_editClick() {
     f_facture_ajout->modif();
 }
 
+void Tf_facture_list::entry_closed() {
+    pnl_btn_ligne->show();
+}
+
 void Tf_facture_list::btn_line_deleteClick() {
     f_facture_ajout->Delete();
 }

@@ -29,6 +29,8 @@ public:
     void btn_line_addClick();
     void btn_line_editClick();
     void btn_line_deleteClick();
+    // The line entry that the line buttons opened is over: they are offered again.
+    void entry_closed();
 
     QLabel* lbl_titre;
     QLabel* lbl_facture_total;

@@ -25,12 +25,6 @@
 
 namespace {
 
-QFont field_font() {
-    QFont font("Calibri");
-    font.setPixelSize(17);
-    return font;
-}
-
 QString date_format() {
     return QString::fromStdString(regional().short_date_format);
 }
@@ -77,9 +71,7 @@ Tf_fiche_referentiel::Tf_fiche_referentiel(const TReferentiel& ref, Tf_liste_ref
     : QWidget(parent), ref_(ref), liste_(liste) {
     setObjectName("f_fiche_" + ref.nom);
     resize(920, 721);
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = flush_layout(new QVBoxLayout(this));
     pnl_titre = new TPanel("pnl_titre", this);
     pnl_titre->setFixedHeight(50);
     pnl_titre->setCaptionAlignment(Qt::AlignLeft);

@@ -1,6 +1,7 @@
 #include "forms.h"
 
 #include "detail_interventions.h"
+#include "error_report.h"
 #include "facture_ajout.h"
 #include "facture_list.h"
 #include "french.h"
@@ -17,6 +18,7 @@ void create_forms() {
     f_detail_interventions = new Tf_detail_interventions;
     f_facture_list = new Tf_facture_list;
     f_facture_ajout = new Tf_facture_ajout;
+    on(f_facture_ajout, &Tf_facture_ajout::closed, f_facture_list, [] { f_facture_list->entry_closed(); });
 
     f_gabarit->set_intervention_screens({f_select_contrat, [] { f_select_contrat->Init(); },
                                          f_list_interventions, [] { f_list_interventions->Init(); },

@@ -116,3 +116,22 @@ void make_upper_case(QLineEdit* edit) {
         edit->setCursorPosition(cursor);
     });
 }
+
+TPickComboBox::TPickComboBox(const QString& name, QWidget* parent) : QComboBox(parent) {
+    setObjectName(name);
+}
+
+void TPickComboBox::showPopup() {
+    QComboBox::showPopup();
+    // An empty list has no drop-down.
+    open_ = count() > 0;
+}
+
+void TPickComboBox::hidePopup() {
+    const bool was_open = open_;
+    open_ = false;
+    QComboBox::hidePopup();
+    if (was_open)
+        QMetaObject::invokeMethod(
+            this, [this] { emit closeUp(); }, Qt::QueuedConnection);
+}

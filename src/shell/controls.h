@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QFrame>
 #include <QTableWidget>
 
@@ -64,4 +65,25 @@ signals:
 private:
     QVector<Qt::Alignment> alignments_;
     bool title_click_sorts_ = false;
+};
+
+// A pick-only list that tells when its drop-down closes, whether or not an item was chosen. The news comes
+// once the event that closed it is over: a click or Enter in the drop-down closes it before the item
+// becomes the current one.
+class TPickComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit TPickComboBox(const QString& name, QWidget* parent = nullptr);
+
+    void showPopup() override;
+    void hidePopup() override;
+
+signals:
+    void closeUp();
+
+private:
+    // Qt also closes the drop-down when the list is hidden or disabled, open or not: only a drop-down that
+    // was open has something to tell.
+    bool open_ = false;
 };

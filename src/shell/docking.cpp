@@ -1,16 +1,14 @@
 #include "docking.h"
 
+#include "feuille_style.h"
+
 #include <QGridLayout>
 #include <QWidget>
 
 void dock(QWidget* form, QWidget* panel) {
     if (form->parentWidget() == panel) return;
     auto* layout = qobject_cast<QGridLayout*>(panel->layout());
-    if (!layout) {
-        layout = new QGridLayout(panel);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-    }
+    if (!layout) layout = flush_layout(new QGridLayout(panel));
     form->setParent(panel, Qt::Widget);
     // Hidden on purpose: a layout shows a new child of a visible panel unless it was hidden explicitly.
     form->hide();

@@ -13,6 +13,12 @@ QColor color_from_bgr(std::uint32_t value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
+QFont field_font() {
+    QFont font("Calibri");
+    font.setPixelSize(17);
+    return font;
+}
+
 namespace {
 
 void set_font_colour(QWidget* control, std::uint32_t colour) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <cstdint>
 
 class QComboBox;
@@ -12,6 +13,16 @@ class TStringGrid;
 
 // A platform colour value, laid out 0x00BBGGRR.
 QColor color_from_bgr(std::uint32_t value);
+
+// The font of the fields a user types into or reads data from (criteria, entry fields, list cells).
+QFont field_font();
+
+// The house's panels sit edge to edge: a layout that arranges them keeps no margin and no gap.
+template <class Layout> Layout* flush_layout(Layout* layout) {
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
 
 // The house style: each operation overwrites a control's colours, fonts and borders. It holds no state.
 class TFeuille_style {

@@ -58,9 +58,7 @@ Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
     setPalette(p);
 
     auto* client = new QWidget(this);
-    auto* rows = new QVBoxLayout(client);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = flush_layout(new QVBoxLayout(client));
     pnl_ariane = new TPanel("pnl_ariane", client);
     pnl_ariane->setFixedHeight(30);
     pnl_ariane->setCaption(" >Accueil");
@@ -70,8 +68,7 @@ Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
     pnl_safezone->setFixedWidth(950);
     pnl_info = new TPanel("pnl_info", client);
     pnl_info->setFixedHeight(30);
-    auto* areas = new QHBoxLayout;
-    areas->setSpacing(0);
+    auto* areas = flush_layout(new QHBoxLayout);
     areas->addWidget(pnl_selection, 1);
     areas->addWidget(pnl_safezone);
     rows->addWidget(pnl_ariane);

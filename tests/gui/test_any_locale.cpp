@@ -1,5 +1,4 @@
 #include "admin_connection.h"
-#include "connection_settings.h"
 #include "controls.h"
 #include "date_field.h"
 #include "detail_interventions.h"
@@ -19,7 +18,6 @@
 class TestAnyLocale : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AdminConnection> admin;
     const std::string mine = "T-LOCALE-1";
 
     static QString shown(const QDate& date) {
@@ -34,7 +32,7 @@ class TestAnyLocale : public QObject {
     }
 
     int count(const std::string& where) {
-        return std::stoi(admin->scalar("SELECT COUNT(*) FROM intervention WHERE " + where));
+        return std::stoi(admin().scalar("SELECT COUNT(*) FROM intervention WHERE " + where));
     }
 
 private slots:
@@ -44,28 +42,17 @@ private slots:
         start_application(RegionalSettings::from_environment());
         qInfo("regional settings: %s, dates %s", regional().locale_name.c_str(),
               regional().short_date_format.c_str());
-        admin = std::make_unique<AdminConnection>();
-        admin->run("USE `" + ConnectionSettings::load().database + "`");
-        admin->run("DELETE FROM intervention WHERE num_interv = '" + mine + "'");
-        admin->run(
-            "INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, "
-            "num_cons) VALUES ('" +
-            mine + "', '2015-01-11', '09:00:00', '10:30:00', 'Essai', 'CT0001', 'CONS03')");
-        admin->run(
-            "INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) SELECT "
-            "'" +
-            mine +
-            "', code_prest, libelle, tarif, unite, 1, tarif FROM prestation WHERE code_prest = 'DEP01'");
+        remove_interventions(mine);
+        insert_intervention({.num = mine, .date = "2015-01-11", .objet = "Essai"});
+        insert_line(mine, "DEP01", "1");
         recorder().clear();
     }
 
     void cleanupTestCase() {
-        if (!admin) return;
-        admin->run("DELETE FROM ligne_facture WHERE num_interv = '" + mine + "'");
-        admin->run("DELETE FROM intervention WHERE num_interv = '" + mine + "'");
+        if (test_server_running()) remove_interventions(mine);
     }
 
-    void cleanup() { QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; "))); }
+    void cleanup() { verify_no_message(); }
 
     void period_search() {
         f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
@@ -96,9 +83,9 @@ private slots:
         QVERIFY(recorder().dialogs.empty());
         QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
         QVERIFY(!f_detail_interventions->isVisible());
-        QCOMPARE(admin->scalar("SELECT CONCAT_WS('|', date_interv, heure_arr, heure_dep) FROM intervention "
-                               "WHERE num_interv = '" +
-                               mine + "'"),
+        QCOMPARE(admin().scalar("SELECT CONCAT_WS('|', date_interv, heure_arr, heure_dep) FROM intervention "
+                                "WHERE num_interv = '" +
+                                mine + "'"),
                  std::string("2014-11-01|14:05:00|16:40:00"));
         QCOMPARE(f_list_interventions->sg_liste->Cells(1, 1), shown(QDate(2014, 11, 1)));
 

@@ -1,5 +1,4 @@
 #include "admin_connection.h"
-#include "connection_settings.h"
 #include "controls.h"
 #include "detail_interventions.h"
 #include "facture_ajout.h"
@@ -154,20 +153,6 @@ std::string contains_pattern(const QString& text) {
     return "CONCAT('%', " + literal(escaped, "utf8mb4_unicode_ci") + ", '%')";
 }
 
-Tf_detail_interventions* fd() {
-    return f_detail_interventions;
-}
-
-void activate() {
-    f_gabarit->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f_gabarit));
-}
-
-void enter(QWidget* edit) {
-    edit->setFocus();
-    QCOMPARE(QApplication::focusWidget(), edit);
-}
-
 // Types into a field as a user does: focus in, the text, focus out (which runs the field's exit handler).
 void type_into(QWidget* field, const QString& text) {
     enter(field);
@@ -219,11 +204,10 @@ const std::string mine = "T-BAD-";
 class TestBadInput : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AdminConnection> admin;
     std::string tables_before;
     int serial = 0;
 
-    std::string scalar(const std::string& statement) { return admin->scalar(statement); }
+    std::string scalar(const std::string& statement) { return admin().scalar(statement); }
     int count(const char* table) { return std::stoi(scalar(std::string("SELECT COUNT(*) FROM ") + table)); }
 
     // Every base table's content and every routine, to tell that nothing typed changed either.
@@ -281,31 +265,21 @@ class TestBadInput : public QObject {
 
     void remove_intervention(const QString& num) {
         const std::string where = " WHERE num_interv = " + literal(num, "utf8mb4_bin");
-        admin->run("DELETE FROM ligne_facture" + where);
-        admin->run("DELETE FROM intervention" + where);
-    }
-
-    void remove_mine() {
-        admin->run("DELETE FROM ligne_facture WHERE num_interv LIKE '" + mine + "%'");
-        admin->run("DELETE FROM intervention WHERE num_interv LIKE '" + mine + "%'");
+        admin().run("DELETE FROM ligne_facture" + where);
+        admin().run("DELETE FROM intervention" + where);
     }
 
     QString fresh_number() { return QString::fromStdString(mine) + QString::number(++serial); }
 
     // A new intervention, correct in every field, with one invoice line: the field under test then spoils it.
     void open_correct_entry(const QString& num) {
-        f_list_interventions->affi_data(modele.intervention_liste_tous());
-        f_list_interventions->btn_line_add->click();
-        QVERIFY(fd()->isVisible());
+        open_intervention("add");
         type_into(fd()->edt_numident, num);
         type_into(fd()->edt_numcontratsite, "CT0001");
         type_into(fd()->edt_numconseiller, "CONS03");
         fd()->edt_hdeb->setTime(QTime(8, 0));
         fd()->edt_hfin->setTime(QTime(9, 0));
-        f_facture_list->btn_line_add->click();
-        f_facture_ajout->mskedt_prest_qte->setText("1");
-        pick(f_facture_ajout->cbo_prest_code, "DEP01");
-        activate();
+        add_service("DEP01", "1");
         QCOMPARE(invoice_lines_in_form(), 1);
         QVERIFY(recorder().shown.isEmpty());
     }
@@ -384,16 +358,14 @@ private slots:
     void initTestCase() {
         REQUIRE_TEST_SERVER();
         start_application();
-        admin = std::make_unique<AdminConnection>();
-        admin->run("USE `" + ConnectionSettings::load().database + "`");
-        admin->run("SET SESSION group_concat_max_len = 16777216");
-        remove_mine();
+        admin().run("SET SESSION group_concat_max_len = 16777216");
+        remove_interventions(mine);
         tables_before = tables_state();
     }
 
     void cleanupTestCase() {
-        if (!admin) return;
-        remove_mine();
+        if (!test_server_running()) return;
+        remove_interventions(mine);
         for (const auto& [field, o] : summary)
             qInfo("%-20s %3d inputs: %3d stored, %3d refused, %3d found nothing, %3d found rows",
                   qPrintable(field), o.tried, o.stored, o.refused, o.nothing_found, o.found);
@@ -401,12 +373,7 @@ private slots:
         QCOMPARE(tables_state(), tables_before);
     }
 
-    void init() {
-        recorder().clear();
-        f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
-        fd()->hide();
-        activate();
-    }
+    void init() { back_to_interventions(); }
 
     void search_criteria_data() {
         QStringList fields;

@@ -23,20 +23,10 @@ namespace {
 
 const std::string num = "T-CONC-1";
 
-Tf_detail_interventions* fd() {
-    return f_detail_interventions;
-}
-
 // The list shows the intervention's one line, selected.
 void show_line(const std::string& number) {
     f_list_interventions->affi_data(modele.intervention_liste_num(number));
     f_list_interventions->sg_liste->setRow(1);
-}
-
-void open_edit(const std::string& number) {
-    show_line(number);
-    f_list_interventions->btn_line_edit->click();
-    QVERIFY(fd()->isVisible());
 }
 
 void type_objet(const QString& text) {
@@ -48,10 +38,9 @@ void type_objet(const QString& text) {
 class TestConcurrentEdit : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AdminConnection> admin;
     Tmodele other; // the other workstation
 
-    std::string scalar(const std::string& statement) { return admin->scalar(statement); }
+    std::string scalar(const std::string& statement) { return admin().scalar(statement); }
 
     // The intervention and its invoice as stored; "#" when it is gone.
     std::string stored(const std::string& number) {
@@ -89,43 +78,31 @@ class TestConcurrentEdit : public QObject {
         transaction.commit();
     }
 
-    void remove_mine() {
-        admin->run("DELETE FROM ligne_facture WHERE num_interv LIKE 'T-CONC-%'");
-        admin->run("DELETE FROM intervention WHERE num_interv LIKE 'T-CONC-%'");
-    }
-
 private slots:
     void initTestCase() {
         REQUIRE_TEST_SERVER();
         start_application();
-        admin = std::make_unique<AdminConnection>();
-        admin->run("USE `" + ConnectionSettings::load().database + "`");
         other.open();
     }
 
     void cleanupTestCase() {
-        if (admin) remove_mine();
+        if (test_server_running()) remove_interventions("T-CONC-");
     }
 
     void init() {
-        remove_mine();
-        admin->run(
-            "INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, "
-            "num_cons) VALUES ('" +
-            num + "', '2015-06-01', '09:00:00', '10:30:00', 'Fuite', 'CT0001', 'CONS03')");
-        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
-                   "VALUES ('" +
-                   num + "', 'DEP01', 'Dépannage chaudière gaz', 95, 'forfait', 1, 95), ('" + num +
-                   "', 'MO01', 'Main-d''œuvre technicien', 58, 'h', 1, 58)");
-        recorder().clear();
-        f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
-        fd()->hide();
+        remove_interventions("T-CONC-");
+        insert_intervention({.num = num, .date = "2015-06-01"});
+        admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+                    "VALUES ('" +
+                    num + "', 'DEP01', 'Dépannage chaudière gaz', 95, 'forfait', 1, 95), ('" + num +
+                    "', 'MO01', 'Main-d''œuvre technicien', 58, 'h', 1, 58)");
+        back_to_interventions();
     }
 
-    void cleanup() { QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; "))); }
+    void cleanup() { verify_no_message(); }
 
     void a_save_alone_needs_no_prompt() {
-        open_edit(num);
+        open_intervention("edit", num);
         type_objet("Fuite réparée");
         fd()->btn_valider->click();
         QVERIFY(recorder().dialogs.empty());
@@ -146,7 +123,7 @@ private slots:
     void second_save_refused() {
         QFETCH(QList<int>, answers);
         QFETCH(bool, reloaded);
-        open_edit(num);
+        open_intervention("edit", num);
         other_saves("Changé par l'autre poste", {"DEP02"});
         const std::string theirs = stored(num);
         QCOMPARE(theirs, std::string("2015-06-02|09:00:00|10:30:00|Changé par l'autre poste|2#DEP02 2.00"));
@@ -185,7 +162,7 @@ private slots:
     }
 
     void save_of_an_intervention_deleted_meanwhile() {
-        open_edit(num);
+        open_intervention("edit", num);
         other_deletes();
         type_objet("Mon changement");
         fd()->btn_valider->click();
@@ -266,7 +243,7 @@ private slots:
             // The invoice: the first intervention's lines.
             f_facture_list->affi_data(modele.intervention_facture(num));
         } else {
-            open_edit(num);
+            open_intervention("edit", num);
         }
         type_objet("Saisie coupée");
         relay.cut_next_commit(committed ? CommitCutter::Cut::after_commit : CommitCutter::Cut::before_commit);

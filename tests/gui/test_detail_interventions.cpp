@@ -1,5 +1,4 @@
 #include "admin_connection.h"
-#include "connection_settings.h"
 #include "controls.h"
 #include "detail_interventions.h"
 #include "facture_ajout.h"
@@ -23,16 +22,6 @@ namespace {
 // Interventions of this program's own, made afresh before each test (see reset_fixtures).
 const std::string mine = "T-DETAIL-";
 
-Tf_detail_interventions* fd() {
-    return f_detail_interventions;
-}
-
-// Focus moves only within the active window; a drop-down that opened and closed may have taken that away.
-void activate() {
-    f_gabarit->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f_gabarit));
-}
-
 void choose_interventions() {
     f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
 }
@@ -48,47 +37,15 @@ int row_of(const QString& num) {
     return -1;
 }
 
-QString grid_line(int row) {
-    QStringList cells;
-    for (int col = 0; col < 8; ++col)
-        cells << f_list_interventions->sg_liste->Cells(col, row);
-    return cells.join('|');
-}
-
 QToolButton* list_button(const QString& mode) {
     if (mode == "detail") return f_list_interventions->btn_line_detail;
     if (mode == "edit") return f_list_interventions->btn_line_edit;
     return f_list_interventions->btn_line_add;
 }
 
-// Opens the form as the list's line buttons do: on the one line of intervention num, or, to add, over the
-// list of all interventions.
-void open(const QString& mode, const std::string& num) {
-    if (mode == "add") {
-        show_list(modele.intervention_liste_tous());
-    } else {
-        show_list(modele.intervention_liste_num(num));
-        f_list_interventions->sg_liste->setRow(1);
-    }
-    list_button(mode)->click();
-}
-
-void enter(QWidget* edit) {
-    edit->setFocus();
-    QCOMPARE(QApplication::focusWidget(), edit);
-}
-
 // Moves the focus on to a field without a handler of its own.
 void leave() {
     enter(fd()->edt_hdeb);
-}
-
-// Adds a service line to the invoice through the entry form.
-void add_service(const QString& code, const QString& qte) {
-    f_facture_list->btn_line_add->click();
-    f_facture_ajout->mskedt_prest_qte->setText(qte);
-    pick(f_facture_ajout->cbo_prest_code, code);
-    activate();
 }
 
 void mine_type_typed(const QString& text) {
@@ -110,10 +67,7 @@ QString day(const QDate& date) {
 class TestDetailInterventions : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AdminConnection> admin;
-    std::string database;
-
-    QString scalar(const std::string& statement) { return QString::fromStdString(admin->scalar(statement)); }
+    QString scalar(const std::string& statement) { return QString::fromStdString(admin().scalar(statement)); }
 
     // The intervention's values as stored.
     QString record(const std::string& num) {
@@ -149,39 +103,24 @@ class TestDetailInterventions : public QObject {
             num + "'");
     }
 
-    void remove_mine() {
-        admin->run("DELETE FROM ligne_facture WHERE num_interv LIKE '" + mine + "%'");
-        admin->run("DELETE FROM intervention WHERE num_interv LIKE '" + mine + "%'");
-    }
-
-    void insert_intervention(const std::string& num, const std::string& date) {
-        admin->run(
-            "INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, "
-            "num_cons) VALUES ('" +
-            num + "', '" + date + "', '09:00:00', '10:30:00', 'Fuite sous l''évier', 'CT0001', 'CONS03')");
-    }
-
-    void insert_line(const std::string& num, const std::string& code, const std::string& qte) {
-        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
-                   "SELECT '" +
-                   num + "', code_prest, libelle, tarif, unite, " + qte + ", ROUND(tarif * " + qte +
-                   ", 2) FROM prestation WHERE code_prest = '" + code + "'");
+    static void insert_intervention(const std::string& num, const std::string& date) {
+        ::insert_intervention({.num = num, .date = date, .objet = "Fuite sous l'évier"});
     }
 
     // 2: on contract CT0001, three lines; 3: twenty-two lines, more than a page of the invoice list;
     // 5 and 6: two lines each.
     void reset_fixtures() {
-        remove_mine();
+        remove_interventions(mine);
         insert_intervention(mine + "2", "2015-06-01");
         insert_line(mine + "2", "MO01", "2.5");
         insert_line(mine + "2", "DEP05", "1");
         insert_line(mine + "2", "PIE05", "3");
         insert_intervention(mine + "3", "2015-06-02");
-        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
-                   "SELECT '" +
-                   mine +
-                   "3', code_prest, libelle, tarif, unite, 2, tarif * 2 FROM prestation ORDER BY code_prest "
-                   "LIMIT 22");
+        admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+                    "SELECT '" +
+                    mine +
+                    "3', code_prest, libelle, tarif, unite, 2, tarif * 2 FROM prestation ORDER BY code_prest "
+                    "LIMIT 22");
         for (const char* n : {"5", "6"}) {
             insert_intervention(mine + n, "2015-06-03");
             insert_line(mine + n, "DEP01", "1");
@@ -193,24 +132,18 @@ private slots:
     void initTestCase() {
         REQUIRE_TEST_SERVER();
         start_application();
-        admin = std::make_unique<AdminConnection>();
-        database = ConnectionSettings::load().database;
-        admin->run("USE `" + database + "`");
     }
 
     void cleanupTestCase() {
-        if (admin) remove_mine();
+        if (test_server_running()) remove_interventions(mine);
     }
 
     void init() {
         reset_fixtures();
-        recorder().clear();
-        choose_interventions();
-        fd()->hide();
-        activate();
+        back_to_interventions();
     }
 
-    void cleanup() { QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; "))); }
+    void cleanup() { verify_no_message(); }
 
     void each_mode_sets_the_form_up_data() {
         QTest::addColumn<QString>("mode");
@@ -229,7 +162,7 @@ private slots:
         QFETCH(bool, affi);
         QFETCH(QString, title);
         QFETCH(QString, focus);
-        open(mode, "1002");
+        open_intervention(mode, "1002");
         const bool adding = mode == "add";
 
         QVERIFY(fd()->isVisible());
@@ -285,21 +218,38 @@ private slots:
         QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  472,50 €"));
     }
 
+    // Nothing of the intervention shown before stays in the form: not its values, its invoice, its mode,
+    // nor the error texts of a refused change.
+    void add_after_a_display_starts_afresh_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("display") << "detail";
+        QTest::newRow("refused change") << "edit";
+    }
     void add_after_a_display_starts_afresh() {
+        QFETCH(QString, mode);
         const QString kept = stored("1002");
-        open("edit", "1002");
-        fd()->edt_numcontratsite->clear();
-        fd()->edt_numconseiller->setText("ZZ");
-        fd()->btn_valider->click();
-        QCOMPARE(error_texts(), QStringList({"", "Le numéro contrat doit être rempli.",
-                                             "Aucun conseiller ne porte ce numéro.", ""}));
-        recorder().clear();
-        fd()->btn_annuler->click();
+        open_intervention(mode, "1002");
+        QCOMPARE(fd()->edt_numident->text(), QString("1002"));
+        QVERIFY(!fd()->mmo_client->toPlainText().isEmpty());
+        QVERIFY(f_facture_list->flux()->Count() > 0);
+        if (mode == "detail") {
+            QVERIFY(fd()->edt_numconseiller->isReadOnly());
+            fd()->btn_retour->click();
+        } else {
+            fd()->edt_numcontratsite->clear();
+            fd()->edt_numconseiller->setText("ZZ");
+            fd()->btn_valider->click();
+            QCOMPARE(error_texts(), QStringList({"", "Le numéro contrat doit être rempli.",
+                                                 "Aucun conseiller ne porte ce numéro.", ""}));
+            recorder().clear();
+            fd()->btn_annuler->click();
+        }
         QVERIFY(!fd()->isVisible());
         QCOMPARE(stored("1002"), kept);
 
         f_list_interventions->btn_line_add->click();
         QVERIFY(fd()->isVisible());
+        QVERIFY(!fd()->edt_numconseiller->isReadOnly());
         QVERIFY(fd()->id().empty());
         for (auto* edit : {fd()->edt_numident, fd()->edt_numcontratsite, fd()->edt_numconseiller})
             QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
@@ -339,7 +289,7 @@ private slots:
         QFETCH(QString, other);
         QFETCH(QStringList, other_texts);
         QFETCH(QStringList, unknown_texts);
-        open("edit", "1002");
+        open_intervention("edit", "1002");
         auto* edit = fd()->findChild<QLineEdit*>(field);
         const bool contract = edit == fd()->edt_numcontratsite;
         const auto memos =
@@ -481,7 +431,7 @@ private slots:
         const QString before = stored(num);
         const int count = interventions();
 
-        open(mode, num);
+        open_intervention(mode, num);
         if (mode == "add") {
             fd()->edt_numident->setText(numero);
             if (!empty_invoice)
@@ -519,7 +469,7 @@ private slots:
 
     void a_new_intervention_is_saved() {
         const std::string num = mine + "1";
-        open("add", "");
+        open_intervention("add", "");
         const int listed = f_list_interventions->flux()->Count();
 
         QTest::keyClicks(fd()->edt_numident, " t-detail-1 ");
@@ -561,7 +511,7 @@ private slots:
         QCOMPARE(f_list_interventions->page(), f_list_interventions->pages());
         const int row = f_list_interventions->sg_liste->Row();
         QCOMPARE(row, f_list_interventions->sg_liste->RowCount() - 1);
-        QCOMPARE(grid_line(row), expected_line(num));
+        QCOMPARE(list_line(row), expected_line(num));
     }
 
     void an_intervention_is_updated() {
@@ -571,7 +521,7 @@ private slots:
         QVERIFY(row > 0);
         QStringList others;
         for (int r = 1; r < f_list_interventions->sg_liste->RowCount(); ++r)
-            others << (r == row ? QString() : grid_line(r));
+            others << (r == row ? QString() : list_line(r));
         const int listed = f_list_interventions->flux()->Count();
         f_list_interventions->sg_liste->setRow(row);
         f_list_interventions->btn_line_edit->click();
@@ -606,7 +556,7 @@ private slots:
         // The line is replaced where it stood, though it no longer belongs to the search.
         QCOMPARE(f_list_interventions->flux()->Count(), listed);
         for (int r = 1; r < f_list_interventions->sg_liste->RowCount(); ++r)
-            QCOMPARE(grid_line(r), r == row ? expected_line(num) : others[r - 1]);
+            QCOMPARE(list_line(r), r == row ? expected_line(num) : others[r - 1]);
     }
 
     // The selection panel stays usable while the form is open: a search there, or the list drawn again by
@@ -620,7 +570,7 @@ private slots:
     void saving_after_the_list_changed() {
         QFETCH(QString, change);
         const std::string num = mine + "2";
-        open("edit", num);
+        open_intervention("edit", num);
         mine_type_typed("Controle apres recherche");
         if (change == "menu") {
             choose_interventions();
@@ -637,17 +587,17 @@ private slots:
         const int row = row_of(QString::fromStdString(num));
         if (change == "search elsewhere") {
             QCOMPARE(row, -1);
-            QCOMPARE(grid_line(1), expected_line("1001"));
+            QCOMPARE(list_line(1), expected_line("1001"));
         } else {
             QVERIFY(row > 0);
             QCOMPARE(f_list_interventions->sg_liste->Row(), row);
-            QCOMPARE(grid_line(row), expected_line(num));
+            QCOMPARE(list_line(row), expected_line(num));
         }
     }
 
     // Tab in the type goes on to the next field; the type keeps no tab character.
     void tab_leaves_the_type() {
-        open("edit", mine + "2");
+        open_intervention("edit", mine + "2");
         enter(fd()->mmo_type);
         fd()->mmo_type->selectAll();
         QTest::keyClicks(fd()->mmo_type, "Z");
@@ -659,7 +609,7 @@ private slots:
     // The date of the intervention typed whole over the one shown.
     void a_typed_date_is_saved() {
         const std::string num = mine + "2";
-        open("edit", num);
+        open_intervention("edit", num);
         enter(fd()->edt_dt);
         QTest::keyClicks(fd()->edt_dt, "31122015");
         fd()->btn_valider->click();
@@ -670,7 +620,7 @@ private slots:
     void every_line_of_a_long_invoice_is_written() {
         const std::string num = mine + "3";
         const QString before = lines(num);
-        open("edit", num);
+        open_intervention("edit", num);
         QCOMPARE(f_facture_list->flux()->Count(), 22);
         add_service("PIE10", "4");
         QVERIFY(f_facture_list->page() > 1);
@@ -689,10 +639,10 @@ private slots:
         const std::string num = mine + (mode == "add" ? "7" : "2");
         const QString before = stored(num);
         const int count = interventions();
-        open(mode, num);
+        open_intervention(mode, num);
         const int listed = f_list_interventions->flux()->Count();
         const int row = f_list_interventions->sg_liste->Row();
-        const QString line = grid_line(row);
+        const QString line = list_line(row);
         if (mode == "add") {
             fd()->edt_numident->setText(QString::fromStdString(num));
             f_facture_list->line_add(std::vector<std::string>{"code", "DEP01", "qté", "1"});
@@ -716,12 +666,12 @@ private slots:
         QCOMPARE(fd()->mmo_type->toPlainText(), QString("Ne sera pas enregistré"));
         QCOMPARE(f_facture_list->flux()->Count(), invoice_lines);
         QCOMPARE(f_list_interventions->flux()->Count(), listed);
-        QCOMPARE(grid_line(row), line);
+        QCOMPARE(list_line(row), line);
     }
 
     void a_number_taken_meanwhile_is_refused_by_the_server() {
         const std::string num = mine + "4";
-        open("add", "");
+        open_intervention("add", "");
         const int listed = f_list_interventions->flux()->Count();
         fd()->edt_numident->setText(QString::fromStdString(num));
         fd()->edt_numcontratsite->setText("CT0001");
@@ -735,10 +685,13 @@ private slots:
         modele.set_busy_indicator([&](bool busy) {
             if (!busy || rival_saved || !fd()->lbl_numident_erreur->text().isEmpty()) return;
             rival_saved = true;
-            admin->run("INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, "
-                       "num_contrat, num_cons) VALUES ('" +
-                       num +
-                       "', '2016-01-04', '08:00:00', '09:00:00', 'Saisie concurrente', 'CT0002', 'CONS04')");
+            ::insert_intervention({.num = num,
+                                   .date = "2016-01-04",
+                                   .objet = "Saisie concurrente",
+                                   .contrat = "CT0002",
+                                   .conseiller = "CONS04",
+                                   .arrivee = "08:00:00",
+                                   .depart = "09:00:00"});
         });
         fd()->btn_valider->click();
         modele.set_busy_indicator({});
@@ -798,8 +751,7 @@ private slots:
         const std::string num = mine + "5";
         show_list(modele.intervention_liste_num(num));
         f_list_interventions->sg_liste->setRow(1);
-        admin->run("DELETE FROM ligne_facture WHERE num_interv = '" + num + "'");
-        admin->run("DELETE FROM intervention WHERE num_interv = '" + num + "'");
+        remove_interventions(num);
 
         list_button(mode)->click();
         QCOMPARE(recorder().shown,

@@ -19,7 +19,6 @@ namespace {
 
 // An intervention of its own, with no invoice line until a test writes some.
 const std::string essai = "T-FACTURE";
-const std::string base = "tolvan512k_IHM_Projet";
 
 QStringList items(const QComboBox* cbo) {
     QStringList texts;
@@ -76,22 +75,13 @@ class TestFacture : public QObject {
         f_facture_list->total(num);
     }
 
-    void remove_test_intervention() {
-        AdminConnection admin;
-        admin.run("DELETE FROM " + base + ".ligne_facture WHERE num_interv = '" + essai + "'");
-        admin.run("DELETE FROM " + base + ".intervention WHERE num_interv = '" + essai + "'");
-    }
-
 private slots:
     void initTestCase() {
         REQUIRE_TEST_SERVER();
         start_application();
-        remove_test_intervention();
-        AdminConnection().run(
-            "INSERT INTO " + base +
-            ".intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, "
-            "num_cons) VALUES ('" +
-            essai + "', '2015-06-01', '09:00:00', '10:00:00', 'Essai de facture', 'CT0001', 'CONS03')");
+        remove_interventions(essai);
+        insert_intervention(
+            {.num = essai, .date = "2015-06-01", .objet = "Essai de facture", .depart = "10:00:00"});
         host = std::make_unique<QWidget>();
         auto* pnl_facture_list = new TPanel("pnl_facture_list", host.get());
         auto* pnl_facture_ajout = new TPanel("pnl_facture_ajout", host.get());
@@ -106,7 +96,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        if (!qEnvironmentVariableIsEmpty("GESTINTERV_TEST_SOCKET")) remove_test_intervention();
+        if (test_server_running()) remove_interventions(essai);
     }
 
     void init() {
@@ -412,7 +402,7 @@ private slots:
         // Money with its two decimals, whether the line came from the server or was just added.
         for (int r = 1; r <= 4; ++r)
             QCOMPARE(cells(r), lines[r - 1]);
-        AdminConnection().run("DELETE FROM " + base + ".ligne_facture WHERE num_interv = '" + essai + "'");
+        admin().run("DELETE FROM ligne_facture WHERE num_interv = '" + essai + "'");
     }
 };
 

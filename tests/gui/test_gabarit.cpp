@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -94,10 +95,25 @@ private slots:
         QVERIFY(recorder().shown.isEmpty());
     }
 
+    // Opening the "Contrats" menu only offers its items: until one is chosen, the breadcrumb and the screens
+    // stay those of the last choice.
     void contrats_leaves_the_breadcrumb() {
         f_gabarit->mnu_item_Click(f_gabarit->item_prestations);
-        f_gabarit->item_contratsClick();
+        QWidget* shown = f_gabarit->pnl_safezone->childAt(f_gabarit->pnl_safezone->rect().center());
+        QVERIFY(shown);
+        QMenu* contrats = f_gabarit->item_contrats->menu();
+        QTest::mouseClick(f_gabarit->mnu_main, Qt::LeftButton, {},
+                          f_gabarit->mnu_main->actionGeometry(f_gabarit->item_contrats).center());
+        QTRY_VERIFY(contrats->isVisible());
         QCOMPARE(f_gabarit->pnl_ariane->Caption(), QString(" >Prestations"));
+        QCOMPARE(f_gabarit->pnl_safezone->childAt(f_gabarit->pnl_safezone->rect().center()), shown);
+        QTest::keyClick(contrats, Qt::Key_Escape);
+        QTRY_VERIFY(!contrats->isVisible());
+        // The menu bar keeps the keyboard after a menu's Escape; a second one gives it back to the window.
+        QTest::keyClick(f_gabarit->mnu_main, Qt::Key_Escape);
+        QCOMPARE(f_gabarit->pnl_ariane->Caption(), QString(" >Prestations"));
+        QVERIFY(shown->isVisible());
+        QVERIFY(recorder().shown.isEmpty());
     }
 
     void interventions_docks_the_screens() {

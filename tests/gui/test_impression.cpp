@@ -1,5 +1,4 @@
 #include "admin_connection.h"
-#include "connection_settings.h"
 #include "controls.h"
 #include "detail_interventions.h"
 #include "document_readers.h"
@@ -24,10 +23,6 @@ const std::string mine = "T-PRINT-";
 const std::string hostile_client = "Dupont; \"Fils\" & Cie\nBâtiment B 🔧";
 const std::string hostile_town = "Saint-Didier; \"au Mont\"\r\nd'Or";
 
-Tf_detail_interventions* fd() {
-    return f_detail_interventions;
-}
-
 // The text of a PDF with single spaces between words.
 QString words(const QString& path) {
     return pdf_text(path).simplified();
@@ -38,62 +33,45 @@ QString words(const QString& path) {
 class TestImpression : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AdminConnection> admin;
     QTemporaryDir dir;
 
-    QString scalar(const std::string& statement) { return QString::fromStdString(admin->scalar(statement)); }
+    QString scalar(const std::string& statement) { return QString::fromStdString(admin().scalar(statement)); }
 
     void remove_mine() {
-        admin->run("DELETE FROM ligne_facture WHERE num_interv LIKE '" + mine + "%'");
-        admin->run("DELETE FROM intervention WHERE num_interv LIKE '" + mine + "%'");
-        admin->run("DELETE FROM contrat WHERE num_contrat LIKE '" + mine + "%'");
-        admin->run("DELETE FROM site WHERE num_site LIKE '" + mine + "%'");
-        admin->run("DELETE FROM client WHERE num_cl LIKE '" + mine + "%'");
-    }
-
-    void insert_intervention(const std::string& num, const std::string& date, const std::string& contrat) {
-        admin->run(
-            "INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, "
-            "num_cons) VALUES ('" +
-            num + "', '" + date + "', '08:30:00', '11:45:00', 'Remplacement du circulateur', '" + contrat +
-            "', 'CONS03')");
+        remove_interventions(mine);
+        admin().run("DELETE FROM contrat WHERE num_contrat LIKE '" + mine + "%'");
+        admin().run("DELETE FROM site WHERE num_site LIKE '" + mine + "%'");
+        admin().run("DELETE FROM client WHERE num_cl LIKE '" + mine + "%'");
     }
 
     // A client, site and contract with hostile texts; seven interventions on that contract, on days out of
     // order. Intervention 1 has three invoice lines, intervention 2 sixty.
     void reset_fixtures() {
         remove_mine();
-        admin->run("INSERT INTO client (num_cl, nom_cl, adresse, cp, ville) VALUES ('" + mine + "CL', '" +
-                   admin_text(hostile_client) + "', '1 rue Neuve', '69370', 'Saint-Didier')");
-        admin->run("INSERT INTO site (num_site, adresse, cp, ville) VALUES ('" + mine +
-                   "SITE', '1 rue Neuve', '69370', '" + admin_text(hostile_town) + "')");
-        admin->run("INSERT INTO contrat (num_contrat, num_site, num_cl, num_inst, date_debut) SELECT '" +
-                   mine + "CT', '" + mine + "SITE', '" + mine +
-                   "CL', MIN(num_inst), '2014-01-01' FROM installateur");
+        admin().run("INSERT INTO client (num_cl, nom_cl, adresse, cp, ville) VALUES ('" + mine + "CL', " +
+                    sql_text(hostile_client) + ", '1 rue Neuve', '69370', 'Saint-Didier')");
+        admin().run("INSERT INTO site (num_site, adresse, cp, ville) VALUES ('" + mine +
+                    "SITE', '1 rue Neuve', '69370', " + sql_text(hostile_town) + ")");
+        admin().run("INSERT INTO contrat (num_contrat, num_site, num_cl, num_inst, date_debut) SELECT '" +
+                    mine + "CT', '" + mine + "SITE', '" + mine +
+                    "CL', MIN(num_inst), '2014-01-01' FROM installateur");
         const char* days[] = {"2015-03-02", "2015-01-20", "2015-07-14", "2014-12-31",
                               "2015-03-01", "2016-02-29", "2015-05-08"};
         for (int i = 0; i < 7; ++i)
-            insert_intervention(mine + std::to_string(i + 1), days[i], mine + "CT");
+            insert_intervention({.num = mine + std::to_string(i + 1),
+                                 .date = days[i],
+                                 .objet = "Remplacement du circulateur",
+                                 .contrat = mine + "CT",
+                                 .arrivee = "08:30:00",
+                                 .depart = "11:45:00"});
         for (const auto& [code, qte] : {std::pair{"MO01", "2.5"}, {"DEP05", "1"}, {"PIE05", "3"}})
-            admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, "
-                       "montant) SELECT '" +
-                       mine + "1', code_prest, libelle, tarif, unite, " + qte + ", ROUND(tarif * " + qte +
-                       ", 2) FROM prestation WHERE code_prest = '" + code + "'");
-        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
-                   "SELECT '" +
-                   mine +
-                   "2', p.code_prest, p.libelle, p.tarif, p.unite, n.q, p.tarif * n.q FROM prestation p "
-                   "CROSS JOIN (SELECT 1 AS q UNION SELECT 2 "
-                   "UNION SELECT 3) n ORDER BY p.code_prest, n.q LIMIT 60");
-    }
-
-    static std::string admin_text(const std::string& text) {
-        std::string quoted;
-        for (char c : text) {
-            if (c == '\'' || c == '\\') quoted += c;
-            quoted += c;
-        }
-        return quoted;
+            insert_line(mine + "1", code, qte);
+        admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+                    "SELECT '" +
+                    mine +
+                    "2', p.code_prest, p.libelle, p.tarif, p.unite, n.q, p.tarif * n.q FROM prestation p "
+                    "CROSS JOIN (SELECT 1 AS q UNION SELECT 2 "
+                    "UNION SELECT 3) n ORDER BY p.code_prest, n.q LIMIT 60");
     }
 
     // The interventions of the fixture contract as the administrator reads them, latest first: one list
@@ -122,32 +100,20 @@ class TestImpression : public QObject {
         f_list_interventions->sort_by_column(1);
     }
 
-    // Opens the form in edit mode as the list's button does, on the intervention's line.
-    void edit_from_the_list(const std::string& num) {
-        f_list_interventions->affi_data(modele.intervention_liste_num(num));
-        f_list_interventions->sg_liste->setRow(1);
-        f_list_interventions->btn_line_edit->click();
-        QVERIFY(fd()->isVisible());
-    }
-
 private slots:
     void initTestCase() {
         REQUIRE_TEST_SERVER();
         start_application();
-        admin = std::make_unique<AdminConnection>();
-        admin->run("USE `" + ConnectionSettings::load().database + "`");
         QVERIFY(dir.isValid());
     }
 
     void cleanupTestCase() {
-        if (admin) remove_mine();
+        if (test_server_running()) remove_mine();
     }
 
     void init() {
         reset_fixtures();
-        recorder().clear();
-        f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
-        fd()->hide();
+        back_to_interventions();
     }
 
     // The file holds every page of the search, in the order shown, and reads back as the list's texts.
@@ -244,7 +210,7 @@ private slots:
 
     // Where the intervention can be changed, the sheet shows it as saved, never an entry left unsaved.
     void printing_a_changed_intervention_saves_it_first() {
-        edit_from_the_list(mine + "1");
+        open_intervention("edit", mine + "1");
         fd()->edt_numconseiller->setText("CONS05");
         const QString path = dir.filePath("modifiee.pdf");
         recorder().save_paths.push_back(path);
@@ -258,7 +224,7 @@ private slots:
         QCOMPARE(f_list_interventions->sg_liste->Cells(6, 1), QString("CONS05"));
 
         // A refused entry is neither saved nor printed.
-        edit_from_the_list(mine + "1");
+        open_intervention("edit", mine + "1");
         fd()->edt_numcontratsite->clear();
         recorder().clear();
         recorder().save_paths.push_back(dir.filePath("refusee.pdf"));

@@ -315,6 +315,30 @@ private slots:
         QVERIFY(!list->flux()->Position("num", replaced.toStdString()));
     }
 
+    // The row of the selected line, wherever sorting and paging put it: other forms' line operations start
+    // from it. Changed in place, it shows again on its line, which stays selected.
+    void the_selected_row_is_the_one_on_the_selected_line() {
+        list->affi_data(rows(0));
+        list->sg_liste->setRow(3); // a blank line of an empty list
+        QVERIFY(!list->selected_row());
+
+        list->affi_data(rows(45));
+        emit list->sg_liste->sortRequested(3);
+        emit list->sg_liste->sortRequested(3);
+        list->btn_page_nextClick();
+        list->sg_liste->setCurrentCell(-1, -1);
+        QVERIFY(!list->selected_row());
+        list->sg_liste->setRow(5);
+        const auto row = list->selected_row();
+        QVERIFY(row);
+        QCOMPARE(QString::fromStdString(row->ObtenirValeur("num")), list->sg_liste->Cells(0, 5));
+
+        row->AjoutElement("nom", "Changé");
+        list->line_changed();
+        QCOMPARE(list->sg_liste->Row(), 5);
+        QCOMPARE(list->sg_liste->Cells(3, 5), QString("Changé"));
+    }
+
     // A listing shown while it arrives: the first page at once, the page count growing, the former list
     // kept until the first rows.
     void rows_shown_while_they_arrive() {

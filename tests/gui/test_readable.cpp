@@ -25,12 +25,6 @@ class TestReadable : public QObject {
         QVERIFY2(clipped.isEmpty(), qPrintable(QString(state) + ":\n  " + clipped.join("\n  ")));
     }
 
-    static void open_list_line(const char* button) {
-        f_list_interventions->affi_data(modele.intervention_liste_num("1002"));
-        f_list_interventions->sg_liste->setRow(1);
-        f_list_interventions->findChild<QToolButton*>(button)->click();
-    }
-
 private slots:
     void initTestCase() {
         start_application();
@@ -67,10 +61,10 @@ private slots:
 
     void intervention_form_modes() {
         f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
-        open_list_line("btn_line_detail");
+        open_intervention("detail", "1002");
         verify_whole("détail");
         f_detail_interventions->btn_retour->click();
-        open_list_line("btn_line_edit");
+        open_intervention("edit", "1002");
         verify_whole("modification");
         f_facture_list->sg_liste->setRow(1);
         f_facture_list->btn_line_edit->click();
@@ -85,7 +79,7 @@ private slots:
     // An invoice holding every service of the catalogue: the longest labels, prices and amounts.
     void invoice_of_every_service() {
         f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
-        open_list_line("btn_line_edit");
+        open_intervention("edit", "1002");
         auto catalogue = modele.intervention_prestation_tous();
         while (auto service = catalogue->Read())
             f_facture_list->line_add(std::vector<std::string>{

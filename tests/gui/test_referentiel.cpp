@@ -24,8 +24,6 @@
 
 namespace {
 
-const std::string base = "tolvan512k_IHM_Projet";
-
 TEcransReferentiel& ecrans_named(const QString& kind) {
     if (kind == "clients") return ecrans_clients;
     if (kind == "sites") return ecrans_sites;
@@ -42,12 +40,6 @@ QAction* item_named(const QString& kind) {
     if (kind == "conseillers") return f_gabarit->item_conseillers;
     if (kind == "installateurs") return f_gabarit->item_installateurs;
     return f_gabarit->item_prestations;
-}
-
-// Focus moves only within the active window; a drop-down that opened and closed may have taken that away.
-void activate() {
-    f_gabarit->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f_gabarit));
 }
 
 // Types "key=value" entries into the form's fields, as the user would.
@@ -88,7 +80,7 @@ QStringList row(Tf_liste_referentiel* liste, int r) {
 }
 
 int count(const std::string& sql) {
-    return std::stoi(AdminConnection().scalar(sql));
+    return std::stoi(admin().scalar(sql));
 }
 
 } // namespace
@@ -97,7 +89,6 @@ class TestReferentiel : public QObject {
     Q_OBJECT
 
     void remove_test_records() {
-        AdminConnection admin;
         for (const char* sql :
              {"DELETE lf FROM ligne_facture lf JOIN intervention i ON i.num_interv = lf.num_interv "
               "WHERE i.num_contrat LIKE 'CT9%'",
@@ -107,7 +98,7 @@ class TestReferentiel : public QObject {
               "DELETE FROM conseiller WHERE num_cons LIKE 'CONS9%'",
               "DELETE FROM installateur WHERE num_inst LIKE 'INST9%'",
               "DELETE FROM prestation WHERE code_prest LIKE 'ZZ%'"})
-            admin.run("USE " + base), admin.run(sql);
+            admin().run(sql);
     }
 
 private slots:
@@ -118,7 +109,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        if (!qEnvironmentVariableIsEmpty("GESTINTERV_TEST_SOCKET")) remove_test_records();
+        if (test_server_running()) remove_test_records();
     }
 
     void init() { recorder().clear(); }
@@ -398,7 +389,7 @@ private slots:
         e.fiche->btn_valider->click();
         QCOMPARE(e.fiche->champ("date_debut")->lbl_erreur->text(), QString());
         QCOMPARE(e.fiche->champ("date_fin")->lbl_erreur->text(), QString("La fin précède le début."));
-        QCOMPARE(count("SELECT COUNT(*) FROM " + base + ".contrat WHERE num_contrat = 'CT9002'"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM contrat WHERE num_contrat = 'CT9002'"), 0);
         e.fiche->btn_annuler->click();
     }
 
@@ -451,9 +442,9 @@ private slots:
         f_detail_interventions->btn_validerClick();
         QCOMPARE(f_detail_interventions->lbl_numconseiller_erreur->text(),
                  QString("Ce conseiller est retiré : choisissez-en un autre."));
-        QCOMPARE(count("SELECT COUNT(*) FROM " + base + ".intervention WHERE num_interv = 'T-RETIRE'"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM intervention WHERE num_interv = 'T-RETIRE'"), 0);
         f_detail_interventions->btn_annulerClick();
-        AdminConnection().run("UPDATE " + base + ".conseiller SET retire = FALSE WHERE num_cons = 'CONS12'");
+        admin().run("UPDATE conseiller SET retire = FALSE WHERE num_cons = 'CONS12'");
     }
 
     // The office raises a price: the invoices already made keep theirs, even when their intervention is
@@ -495,10 +486,7 @@ private slots:
         f_facture_list->btn_line_edit->click();
         f_facture_ajout->mskedt_prest_qte->setText("3");
         f_facture_ajout->btn_prest_valider->click();
-        f_facture_list->btn_line_add->click();
-        f_facture_ajout->mskedt_prest_qte->setText("2");
-        pick(f_facture_ajout->cbo_prest_code, "DEP02");
-        activate();
+        add_service("DEP02", "2");
         QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  730,00 €")); // 472,50 + 17,50 + 240,00
         form->btn_valider->click();
         QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
@@ -509,13 +497,10 @@ private slots:
         QCOMPARE(saved->Read()->ObtenirValeur("tarif"), std::string("120"));
         QCOMPARE(modele.intervention_montant_total("1002"), std::string("730"));
 
-        AdminConnection admin;
-        admin.run("UPDATE " + base + ".prestation SET tarif = 35 WHERE code_prest = 'MO03'");
-        admin.run("DELETE FROM " + base +
-                  ".ligne_facture WHERE num_interv = '1002' AND code_prest = 'DEP02'");
-        admin.run(
-            "UPDATE " + base +
-            ".ligne_facture SET qte = 2.5, montant = 87.5 WHERE num_interv = '1002' AND code_prest = 'MO03'");
+        admin().run("UPDATE prestation SET tarif = 35 WHERE code_prest = 'MO03'");
+        admin().run("DELETE FROM ligne_facture WHERE num_interv = '1002' AND code_prest = 'DEP02'");
+        admin().run("UPDATE ligne_facture SET qte = 2.5, montant = 87.5 WHERE num_interv = '1002' AND "
+                    "code_prest = 'MO03'");
         QCOMPARE(lines(), before);
     }
 
@@ -554,10 +539,7 @@ private slots:
         QTest::keyClicks(form->edt_numconseiller, "CONS03");
         form->edt_hdeb->setTime(QTime(9, 0));
         form->edt_hfin->setTime(QTime(10, 0));
-        f_facture_list->btn_line_add->click();
-        f_facture_ajout->mskedt_prest_qte->setText("1,5");
-        pick(f_facture_ajout->cbo_prest_code, "MO01");
-        activate();
+        add_service("MO01", "1,5");
         form->btn_valider->click();
         QVERIFY2(recorder().dialogs.empty() && recorder().shown.isEmpty(),
                  qPrintable(recorder().shown.join("; ")));

@@ -1,5 +1,4 @@
 #include "admin_connection.h"
-#include "connection_settings.h"
 #include "controls.h"
 #include "date_field.h"
 #include "detail_interventions.h"
@@ -56,28 +55,19 @@ void fill(const QStringList& fields) {
     }
 }
 
-QString grid_line(int row) {
-    QStringList cells;
-    for (int col = 0; col < 8; ++col)
-        cells << f_list_interventions->sg_liste->Cells(col, row);
-    return cells.join('|');
-}
-
 } // namespace
 
 class TestSelectContrat : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AdminConnection> admin;
-
     int count(const QString& where) {
-        return std::stoi(admin->scalar("SELECT COUNT(*)" + std::string(listing) + where.toStdString()));
+        return std::stoi(admin().scalar("SELECT COUNT(*)" + std::string(listing) + where.toStdString()));
     }
 
     QString expected_line(const QString& num_interv, const QString& where) {
-        return QString::fromStdString(admin->scalar("SELECT " + std::string(line_columns) + listing +
-                                                    "i.num_interv = '" + num_interv.toStdString() +
-                                                    "' AND (" + where.toStdString() + ")"));
+        return QString::fromStdString(admin().scalar("SELECT " + std::string(line_columns) + listing +
+                                                     "i.num_interv = '" + num_interv.toStdString() +
+                                                     "' AND (" + where.toStdString() + ")"));
     }
 
     // The state in which a failed check or a header click leaves the panel: the section open and editable.
@@ -103,8 +93,6 @@ private slots:
     void initTestCase() {
         REQUIRE_TEST_SERVER();
         start_application();
-        admin = std::make_unique<AdminConnection>();
-        admin->run("USE `" + ConnectionSettings::load().database + "`");
     }
 
     void init() {
@@ -112,7 +100,7 @@ private slots:
         choose_interventions();
     }
 
-    void cleanup() { QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; "))); }
+    void cleanup() { verify_no_message(); }
 
     void after_init() {
         verify_open("pnl_tous");
@@ -201,7 +189,7 @@ private slots:
         const int shown = std::min(expected, f_list_interventions->nblignesparpage);
         for (int row = 1; row <= shown; ++row) {
             const QString num = f_list_interventions->sg_liste->Cells(0, row);
-            QCOMPARE(grid_line(row), expected_line(num, where));
+            QCOMPARE(list_line(row), expected_line(num, where));
         }
         verify_searched(section);
         for (int i = 1; i < fields.size(); i += 2) // the criteria keep their texts
@@ -391,16 +379,16 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, typed);
         const std::string num = client.toStdString();
-        const std::string former = admin->scalar("SELECT nom_cl FROM client WHERE num_cl = '" + num + "'");
+        const std::string former = admin().scalar("SELECT nom_cl FROM client WHERE num_cl = '" + num + "'");
         if (!stored.isEmpty())
-            admin->run("UPDATE client SET nom_cl = '" + stored.toStdString() + "' WHERE num_cl = '" + num +
-                       "'");
+            admin().run("UPDATE client SET nom_cl = " + sql_text(stored.toStdString()) + " WHERE num_cl = '" +
+                        num + "'");
         open_section("pnl_client");
         fill({"edt_numclient", "", "edt_nomclient", typed});
         search();
         const int found = f_list_interventions->flux()->Count();
         if (!stored.isEmpty())
-            admin->run("UPDATE client SET nom_cl = '" + former + "' WHERE num_cl = '" + num + "'");
+            admin().run("UPDATE client SET nom_cl = " + sql_text(former) + " WHERE num_cl = '" + num + "'");
         QCOMPARE(found, count("c.num_cl = '" + client + "'"));
     }
 };

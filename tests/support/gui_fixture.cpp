@@ -1,12 +1,23 @@
 #include "gui_fixture.h"
 
+#include "admin_connection.h"
+#include "connection_settings.h"
+#include "controls.h"
+#include "detail_interventions.h"
 #include "facture_ajout.h"
+#include "facture_list.h"
 #include "forms.h"
 #include "gabarit.h"
+#include "list_interventions.h"
 #include "liste.h"
+#include "modele.h"
 #include "regional_settings.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QToolButton>
+#include <memory>
 
 void start_application(const RegionalSettings& settings) {
     if (f_gabarit) return;
@@ -19,6 +30,94 @@ void start_application(const RegionalSettings& settings) {
     f_gabarit->show();
     if (!recorder().shown.isEmpty())
         qFatal("the application did not start: %s", qPrintable(recorder().shown.join("; ")));
+}
+
+AdminConnection& admin() {
+    static const std::unique_ptr<AdminConnection> connection = [] {
+        auto opened = std::make_unique<AdminConnection>();
+        opened->run("USE `" + ConnectionSettings::load().database + "`");
+        return opened;
+    }();
+    return *connection;
+}
+
+bool test_server_running() {
+    return !qEnvironmentVariableIsEmpty("GESTINTERV_TEST_SOCKET");
+}
+
+std::string sql_text(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'' || c == '\\') quoted += c;
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
+void insert_intervention(const TestIntervention& i) {
+    admin().run(
+        "INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, "
+        "num_cons) VALUES (" +
+        sql_text(i.num) + ", " + sql_text(i.date) + ", " + sql_text(i.arrivee) + ", " + sql_text(i.depart) +
+        ", " + sql_text(i.objet) + ", " + sql_text(i.contrat) + ", " + sql_text(i.conseiller) + ")");
+}
+
+void insert_line(const std::string& num, const std::string& code, const std::string& qte) {
+    admin().run(
+        "INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) SELECT " +
+        sql_text(num) + ", code_prest, libelle, tarif, unite, " + qte + ", ROUND(tarif * " + qte +
+        ", 2) FROM prestation WHERE code_prest = " + sql_text(code));
+}
+
+void remove_interventions(const std::string& prefix) {
+    const std::string like = " WHERE num_interv LIKE " + sql_text(prefix + "%");
+    admin().run("DELETE FROM ligne_facture" + like);
+    admin().run("DELETE FROM intervention" + like);
+}
+
+void back_to_interventions() {
+    recorder().clear();
+    f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
+    f_detail_interventions->hide();
+    activate();
+}
+
+void verify_no_message() {
+    QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
+}
+
+void activate() {
+    f_gabarit->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f_gabarit));
+}
+
+void enter(QWidget* field) {
+    field->setFocus();
+    QCOMPARE(QApplication::focusWidget(), field);
+}
+
+Tf_detail_interventions* fd() {
+    return f_detail_interventions;
+}
+
+void open_intervention(const QString& mode, const std::string& num) {
+    auto* list = f_list_interventions;
+    if (mode == "add") {
+        list->affi_data(modele.intervention_liste_tous());
+        list->btn_line_add->click();
+    } else {
+        list->affi_data(modele.intervention_liste_num(num));
+        list->sg_liste->setRow(1);
+        (mode == "edit" ? list->btn_line_edit : list->btn_line_detail)->click();
+    }
+    QVERIFY(f_detail_interventions->isVisible());
+}
+
+QString list_line(int row) {
+    QStringList cells;
+    for (int col = 0; col < f_list_interventions->sg_liste->ColCount(); ++col)
+        cells << f_list_interventions->sg_liste->Cells(col, row);
+    return cells.join('|');
 }
 
 void pick(TPickComboBox* cbo, const QString& text) {
@@ -36,4 +135,11 @@ void close_without_choice(TPickComboBox* cbo) {
     QVERIFY(cbo->view()->isVisible());
     QTest::keyClick(cbo->view(), Qt::Key_Escape);
     QCoreApplication::processEvents();
+}
+
+void add_service(const QString& code, const QString& qte) {
+    f_facture_list->btn_line_add->click();
+    f_facture_ajout->mskedt_prest_qte->setText(qte);
+    pick(f_facture_ajout->cbo_prest_code, code);
+    activate();
 }
