@@ -2,6 +2,7 @@
 
 #include "errors.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::string_view PElementTableauAssociatif::cle() const {
@@ -21,7 +22,8 @@ TTableauAssociatif::TTableauAssociatif(std::shared_ptr<const Keys> keys,
     std::uint32_t end = 0;
     char* text = data_.data() + texts_start();
     for (std::size_t i = 0; i < values.size(); ++i) {
-        std::memcpy(text + end, values[i].data(), values[i].size());
+        // A NULL column arrives as a view with no data at all: copied as a range, it is simply empty.
+        std::copy(values[i].begin(), values[i].end(), text + end);
         end += static_cast<std::uint32_t>(values[i].size());
         set_end(static_cast<int>(i), end);
     }

@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(late_rows.back()->ObtenirValeur("n"), std::to_string(late_listing));
         qInfo(
             "Listes en cours sur le nœud perdu : l'une coupée après %d lignes sur %d, terminée %lld ms après "
-            "la perte (au plus tard) ; l'autre relue ailleurs, %d lignes sur %d, en %lld ms.",
+            "la perte ; l'autre relue ailleurs, %d lignes sur %d, finie au plus tard %lld ms après la perte.",
             arriving->received(), long_listing, static_cast<long long>(cut_ended.count()), late->received(),
             late_listing, static_cast<long long>(late_ended.count()));
 

@@ -78,10 +78,16 @@ class TestConcurrentEdit : public QObject {
         transaction.commit();
     }
 
+    // The test server, or the test cluster's first node: the one put behind the relay.
+    static auto first_server_port() {
+        const auto settings = ConnectionSettings::load();
+        return server_addresses(settings.host, settings.port).front().port;
+    }
+
     // The form's connection goes through the relay, which can cut it at COMMIT.
     static void connect_through(const CommitCutter& relay) {
         const auto settings = ConnectionSettings::load();
-        modele.bd_open(settings.host, relay.port(), settings.database, settings.user,
+        modele.bd_open("127.0.0.1", relay.port(), settings.database, settings.user,
                        settings.password.value_or(""), settings.protocole, settings.librairie);
     }
 
@@ -230,7 +236,7 @@ private slots:
     void save_cut_at_commit() {
         QFETCH(bool, adding);
         QFETCH(bool, committed);
-        CommitCutter relay(ConnectionSettings::load().port);
+        CommitCutter relay(first_server_port());
         connect_through(relay);
         const auto direct = qScopeGuard([] { modele.open(); });
 
@@ -286,7 +292,7 @@ private slots:
     }
     void deletion_cut_at_commit() {
         QFETCH(bool, committed);
-        CommitCutter relay(ConnectionSettings::load().port);
+        CommitCutter relay(first_server_port());
         connect_through(relay);
         const auto direct = qScopeGuard([] { modele.open(); });
         const std::string before = stored(num);

@@ -194,8 +194,11 @@ private slots:
     }
 
     void unreachable_server() {
+        // One address: the test cluster's nodes carry ports of their own.
+        qputenv("GESTINTERV_DB_HOST", "127.0.0.1");
         qputenv("GESTINTERV_DB_PORT", "1");
         report_errors([] { f_gabarit->FormShow(); });
+        qunsetenv("GESTINTERV_DB_HOST");
         qunsetenv("GESTINTERV_DB_PORT");
         QCOMPARE(recorder().shown.size(), 1);
         QVERIFY(recorder().shown[0].startsWith("Connexion au serveur de base de données impossible."));
