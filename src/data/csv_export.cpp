@@ -1,5 +1,6 @@
 #include "csv_export.h"
 
+#include "file_write.h"
 #include "load_dataset.h"
 #include "nombre.h"
 #include "regional_settings.h"
@@ -99,27 +100,6 @@ std::string CsvWriter::record(const std::vector<std::string_view>& values) const
     return bytes + "\r\n";
 }
 
-namespace {
-
-QString reason(QFileDevice::FileError error) {
-    switch (error) {
-    case QFileDevice::OpenError:
-    case QFileDevice::PermissionsError:
-        return "le dossier n'existe pas ou vous n'avez pas le droit d'y écrire";
-    case QFileDevice::WriteError:
-    case QFileDevice::ResourceError:
-        return "l'écriture a échoué (disque plein ?)";
-    default:
-        return "erreur d'écriture";
-    }
-}
-
-[[noreturn]] void fail(const QString& path, QFileDevice::FileError error) {
-    throw write_failure(path, error);
-}
-
-} // namespace
-
 QString suggested_export_path(QString name, const QString& suffix) {
     name = name.trimmed().replace(QRegularExpression(R"([/\\:*?"<>|\x00-\x1f])"), "-");
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -128,11 +108,6 @@ QString suggested_export_path(QString name, const QString& suffix) {
 
 QString with_suffix(const QString& path, const QString& suffix) {
     return path.isEmpty() || !QFileInfo(path).suffix().isEmpty() ? path : path + "." + suffix;
-}
-
-ExportError write_failure(const QString& path, QFileDevice::FileError error) {
-    return ExportError(
-        QString("Le fichier « %1 » n'a pas pu être écrit : %2.").arg(path, reason(error)).toStdString());
 }
 
 bool write_csv_file(const QString& path, const std::vector<std::string>& titles, int count,
@@ -147,13 +122,13 @@ bool write_csv_file(const QString& path, const std::vector<std::string>& titles,
         return false;
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) fail(path, file.error());
+    if (!file.open(QIODevice::WriteOnly)) throw write_failure(path, file.error());
     std::string buffer = writer.head();
     auto flush = [&] {
         if (file.write(buffer.data(), qint64(buffer.size())) != qint64(buffer.size())) {
             const auto error = file.error();
             file.cancelWriting();
-            fail(path, error);
+            throw write_failure(path, error);
         }
         buffer.clear();
     };
@@ -167,6 +142,6 @@ bool write_csv_file(const QString& path, const std::vector<std::string>& titles,
         return false;
     }
     flush();
-    if (!file.commit()) fail(path, file.error());
+    if (!file.commit()) throw write_failure(path, file.error());
     return true;
 }

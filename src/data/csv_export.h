@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QFileDevice>
 #include <QString>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,20 +35,11 @@ private:
     bool french_dates_; // the regional dates are already written dd/mm/yyyy
 };
 
-// An export that could not be written; the message is for the user.
-class ExportError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Where the save dialog first proposes to write an export named `name`: the user's documents folder, the
 // characters that a file name cannot hold replaced; "liste" when there is no name.
 QString suggested_export_path(QString name, const QString& suffix);
 // The path chosen in the save dialog, with the suffix added when the user typed none (empty: none chosen).
 QString with_suffix(const QString& path, const QString& suffix);
-
-// The failure to write an export file, in the user's words.
-ExportError write_failure(const QString& path, QFileDevice::FileError error);
 
 // Hands every row to export, in order, to the visitor, which stops the walk by returning false; returns
 // false when the walk was stopped.
@@ -59,6 +48,6 @@ using RowWalk = std::function<bool(const std::function<bool(const std::vector<st
 // Writes `count` rows to `path` as CSV, whole or not at all: the rows go to a temporary file beside it,
 // which replaces the file only once complete. `progress` hears of each step (2 × count in all: the rows
 // are read twice) and cancels the export by returning false; a cancelled export leaves no file and
-// returns false. A file that cannot be written throws ExportError.
+// returns false. A file that cannot be written throws FileWriteError.
 bool write_csv_file(const QString& path, const std::vector<std::string>& titles, int count,
                     const RowWalk& walk, const std::function<bool(int done, int total)>& progress);

@@ -218,7 +218,8 @@ private slots:
         QVERIFY2(!fd()->isVisible(), qPrintable(recorder().shown.join("; ")));
         QCOMPARE(scalar("SELECT num_cons FROM intervention WHERE num_interv = '" + mine + "1'"),
                  QString("CONS05"));
-        QVERIFY(words(path).contains("CONS05 — "));
+        QVERIFY(words(path).contains("Conseiller CONS05 - "));
+        QVERIFY(!words(path).contains("CONS05 — CONS05"));
 
         // The list shows the intervention as saved.
         QCOMPARE(f_list_interventions->sg_liste->Cells(6, 1), QString("CONS05"));

@@ -1,5 +1,6 @@
 #include "csv_export.h"
 #include "document_readers.h"
+#include "file_write.h"
 #include "regional_settings.h"
 
 #include <QFile>
@@ -154,7 +155,7 @@ private slots:
         try {
             write_csv_file(path, {"n°"}, 1, walk(rows), [](int, int) { return true; });
             QFAIL("no error");
-        } catch (const ExportError& error) {
+        } catch (const FileWriteError& error) {
             QCOMPARE(QString::fromUtf8(error.what()), "Le fichier « " + path +
                                                           " » n'a pas pu être écrit : le dossier n'existe "
                                                           "pas ou vous n'avez pas le droit d'y écrire.");

@@ -1,6 +1,6 @@
-#include "csv_export.h"
 #include "document_readers.h"
 #include "fiche_intervention.h"
+#include "file_write.h"
 #include "regional_settings.h"
 
 #include <QFile>
@@ -23,7 +23,7 @@ FicheIntervention sample() {
     fiche.client = "Garçon Françoise";
     fiche.installateur = "Thermo Services Rhône";
     fiche.num_cons = "CS03";
-    fiche.conseiller = "Lefèvre Hélène";
+    fiche.conseiller = "CS03 - Hélène LEFÈVRE";
     fiche.lignes = {{"ENT01", "Entretien chaudière gaz", "95", "1", "forfait", "95"},
                     {"DEP02", "Déplacement", "0,6", "35", "km", "21"},
                     {"MO01", "Main-d'œuvre", "45,5", "1,5", "h", "68,25"}};
@@ -72,10 +72,12 @@ private slots:
              {"Confort Rhône Maintenance", "24 rue Servient", "69003 Lyon", "Fiche d'intervention",
               "n° I2015-0042", "12/03/2015", "de 08:30 à 10:15", "Entretien annuel de la chaudière", "CT0007",
               "12 rue de l'Église 69001 Lyon", "Garçon Françoise", "Thermo Services Rhône",
-              "CS03 — Lefèvre Hélène", "ENT01 Entretien chaudière gaz 95,00 € 1 forfait 95,00 €",
+              "Conseiller CS03 - Hélène LEFÈVRE", "ENT01 Entretien chaudière gaz 95,00 € 1 forfait 95,00 €",
               "DEP02 Déplacement 0,60 € 35 km 21,00 €", "MO01 Main-d'œuvre 45,50 € 1,5 h 68,25 €",
               "Total : 184,25 €", "page 1 / 1"})
             QVERIFY2(text.contains(expected), expected);
+        // The advisor's number once: the server's name of the advisor already starts with it.
+        QCOMPARE(text.count("CS03"), 1);
     }
 
     void long_invoice_breaks_between_lines() {
@@ -135,7 +137,7 @@ private slots:
 
     void unwritable_pdf_is_told_in_french() {
         QVERIFY_THROWS_EXCEPTION(
-            ExportError, ecrire_fiche_pdf(dir.filePath("absent/fiche.pdf"), sample(), CompanySettings()));
+            FileWriteError, ecrire_fiche_pdf(dir.filePath("absent/fiche.pdf"), sample(), CompanySettings()));
     }
 
     void company_from_the_settings_file() {
