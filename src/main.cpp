@@ -3,8 +3,13 @@
 #include "gabarit.h"
 #include "load_dataset.h"
 #include "modele.h"
+#include "version.h"
 
 #include <QInputDialog>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -16,9 +21,42 @@ std::optional<std::string> ask_password() {
     return password.toStdString();
 }
 
+constexpr const char* help_text =
+    "Usage : gestinterv [--version] [--help] [options de Qt]\n"
+    "Gestion des interventions d'une société de services (base MariaDB).\n"
+    "\n"
+    "  --version   affiche la version et s'arrête\n"
+    "  --help, -h  affiche cette aide et s'arrête\n"
+    "\n"
+    "Paramètres de connexion, lus dans cet ordre (le dernier l'emporte) :\n"
+    "  /etc/gestinterv/connexion.conf              fichier du poste (serveurs du bureau)\n"
+    "  ~/.config/gestinterv/connexion.conf         fichier de l'utilisateur (ou GESTINTERV_CONFIG)\n"
+    "  GESTINTERV_DB_HOST, GESTINTERV_DB_PORT, GESTINTERV_DB_NAME, GESTINTERV_DB_USER,\n"
+    "  GESTINTERV_DB_PASSWORD, GESTINTERV_DB_TLS, GESTINTERV_DB_TLS_CA, GESTINTERV_DB_TIMEOUT\n"
+    "                                              variables d'environnement\n"
+    "\n"
+    "Voir aussi : man gestinterv\n";
+
+// --version and --help answer without opening a window (nor needing a screen); every other argument is
+// left to Qt, which has options of its own (-platform, -style, ...).
+std::optional<int> answer_command_line(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("gestinterv " GESTINTERV_VERSION "\n", stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(help_text, stdout);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (auto status = answer_command_line(argc, argv)) return *status;
     keep_freed_memory_for_reuse();
     TApplication app(argc, argv);
     TApplication::setApplicationName("GESTINTERV");
