@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The server package's command (gestinterv-admin), run against the throwaway server on a database of its own:
+#   - mettre-a-jour without a base says to install it;
 #   - installer creates the base and an application account that logs in with the password it drew, kept in
 #     an owner-only file; a second installer is refused and loses nothing;
 #   - compte-appli opens the account to a network with the same rights as on the machine, and refuses the
@@ -36,6 +37,8 @@ refused() {
 }
 interventions() { "${sql[@]}" -e "SELECT COUNT(*) FROM $database.intervention"; }
 
+refused mettre-a-jour
+grep -q "installer" "$scratch/out" || fail "mettre-a-jour sans base ne dit pas quoi faire : $(cat "$scratch/out")"
 admin installer || { cat "$scratch/out" >&2; fail "installer"; exit 1; }
 [ "$(stat -c %a "$scratch/secret/mot-de-passe")" = 600 ] || fail "le mot de passe tiré est lisible par d'autres"
 # The application's account logs in with that password, read from a client option file, never an argument.
