@@ -14,7 +14,12 @@ namespace {
 const char* const upgraded = "gi_maj_ancienne";
 const char* const fresh = "gi_maj_neuve";
 const char* const app_user = "gi_maj_appli";
+const char* const fresh_app_user = "gi_maj_neuve_appli";
+// The release in the field: its database files and its own loader.
 const QString previous_release = QStringLiteral(GESTINTERV_SOURCE_DIR "/tests/db/previous_release/");
+// An older one, from before invoice lines kept their price: loaded file by file, as its installer did.
+const QString release_before_invoice_prices =
+    QStringLiteral(GESTINTERV_SOURCE_DIR "/tests/db/release_before_invoice_prices/");
 
 struct Finished {
     bool ok;
@@ -41,13 +46,23 @@ QStringList admin_args() {
             "--default-character-set=utf8mb4"};
 }
 
-Finished db_load(const char* database, const QStringList& mode) {
-    return run(QStringLiteral(GESTINTERV_SOURCE_DIR "/scripts/db-load"),
-               QStringList{"--socket", QString::fromStdString(AdminConnection::socket()), "--admin",
-                           qEnvironmentVariable("GESTINTERV_TEST_ADMIN"), "--database", database,
-                           "--app-user", app_user} +
-                   mode);
+// `loader`: today's scripts/db-load, or a previous release's.
+Finished db_load(const char* database, const QStringList& mode, const char* user = app_user,
+                 const QString& loader = QStringLiteral(GESTINTERV_SOURCE_DIR "/scripts/db-load")) {
+    return run(loader, QStringList{"--socket", QString::fromStdString(AdminConnection::socket()), "--admin",
+                                   qEnvironmentVariable("GESTINTERV_TEST_ADMIN"), "--database", database,
+                                   "--app-user", user} +
+                           mode);
 }
+
+// A password file for the loaders, removed with the object.
+struct PasswordFile : QTemporaryFile {
+    PasswordFile() {
+        open();
+        write("Mot-de-passe-d-essai-42\n");
+        flush();
+    }
+};
 
 // Every base table of the database with its row count and a digest of every value of every row (rows in any
 // order); the columns are those the table has now, so a digest taken before an upgrade covers the old data.
@@ -152,20 +167,30 @@ class TestUpgrade : public QObject {
     void drop_all() {
         admin.run(std::string("DROP DATABASE IF EXISTS ") + upgraded);
         admin.run(std::string("DROP DATABASE IF EXISTS ") + fresh);
-        for (const char* host : {"localhost", "127.0.0.1", "::1"})
-            admin.run(std::string("DROP USER IF EXISTS '") + app_user + "'@'" + host + "'");
+        for (const char* user : {app_user, fresh_app_user})
+            for (const char* host : {"localhost", "127.0.0.1", "::1"})
+                admin.run(std::string("DROP USER IF EXISTS '") + user + "'@'" + host + "'");
         for (const char* database : {upgraded, fresh})
             admin.run(std::string("DROP USER IF EXISTS '") + database + "_proc'@'localhost'");
     }
 
-    // A database as the previous release made it: its schema, procedures, account and sample data.
+    // A database as the release in the field made it, with its sample data, by its own loader.
     void make_previous_release() {
+        admin.run(std::string("DROP DATABASE IF EXISTS ") + upgraded);
+        PasswordFile password;
+        const Finished loaded = db_load(upgraded, {"--app-password-file", password.fileName()}, app_user,
+                                        previous_release + "scripts/db-load");
+        QVERIFY2(loaded.ok, qPrintable(loaded.output));
+    }
+
+    // A database as the older release made it: its schema, procedures, account and sample data.
+    void make_release_before_invoice_prices() {
         admin.run(std::string("DROP DATABASE IF EXISTS ") + upgraded);
         admin.run(std::string("CREATE DATABASE ") + upgraded +
                   " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
         for (const char* file : {"schema.sql", "procedures.sql", "sample_data.sql"}) {
-            const Finished loaded =
-                run("mariadb", admin_args() + QStringList{"-D", upgraded}, previous_release + file);
+            const Finished loaded = run("mariadb", admin_args() + QStringList{"-D", upgraded},
+                                        release_before_invoice_prices + file);
             QVERIFY2(loaded.ok, qPrintable(loaded.output));
         }
         admin.run(std::string("CREATE USER IF NOT EXISTS '") + app_user + "'@'localhost' IDENTIFIED BY 'x'");
@@ -178,11 +203,9 @@ private slots:
         REQUIRE_TEST_SERVER();
         drop_all();
         // Today's database, created from scratch, is what an upgraded one must look like.
-        QTemporaryFile password;
-        QVERIFY(password.open());
-        password.write("Mot-de-passe-d-essai-42\n");
-        password.flush();
-        const Finished created = db_load(fresh, {"--app-password-file", password.fileName(), "--no-sample"});
+        PasswordFile password;
+        const Finished created =
+            db_load(fresh, {"--app-password-file", password.fileName(), "--no-sample"}, fresh_app_user);
         QVERIFY2(created.ok, qPrintable(created.output));
     }
 
@@ -228,7 +251,7 @@ private slots:
     // amount, and no amount moves. Here the catalogue raised one price after invoicing, and one line's amount
     // matches no price at all (10,00 for three).
     void upgraded_invoices_keep_every_amount() {
-        make_previous_release();
+        make_release_before_invoice_prices();
         const std::string db = upgraded;
         admin.run("UPDATE " + db + ".prestation SET tarif = 41.00 WHERE code_prest = 'MO03'");
         admin.run("UPDATE " + db +
