@@ -68,6 +68,11 @@ struct PasswordFile : QTemporaryFile {
 // order); the columns are those the table has now, so a digest taken before an upgrade covers the old data.
 using Fingerprints = std::map<std::string, std::string>;
 
+// Columns that an upgrade removes on purpose, left out of the digests: the invoice lines being rewritten were
+// kept under the connection's number, with the time they were set aside; they are kept under their
+// intervention's now.
+const char* const dropped_columns = "'ligne_facture_retiree.connexion', 'ligne_facture_retiree.retiree_le'";
+
 Fingerprints fingerprints(AdminConnection& admin, const std::string& database,
                           const Fingerprints& columns_from = {}) {
     Fingerprints result;
@@ -85,7 +90,8 @@ Fingerprints fingerprints(AdminConnection& admin, const std::string& database,
             columns =
                 admin.scalar("SELECT GROUP_CONCAT('QUOTE(`', COLUMN_NAME, '`)' ORDER BY ORDINAL_POSITION) "
                              "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
-                             database + "' AND TABLE_NAME = '" + table + "'");
+                             database + "' AND TABLE_NAME = '" + table +
+                             "' AND CONCAT(TABLE_NAME, '.', COLUMN_NAME) NOT IN (" + dropped_columns + ")");
         const std::string digest =
             admin.scalar("SELECT CONCAT(COUNT(*), ' rows ', MD5(IFNULL(GROUP_CONCAT(h ORDER BY h SEPARATOR "
                          "''), ''))) FROM "
@@ -128,11 +134,26 @@ std::map<std::string, std::string> structure(AdminConnection& admin, const std::
                      "ORDER BY TABLE_NAME, CONSTRAINT_NAME SEPARATOR '\n') FROM "
                      "information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '" +
                      database + "'");
-    result["triggers"] =
-        admin.scalar("SELECT GROUP_CONCAT(CONCAT_WS(' ', TRIGGER_NAME, ACTION_STATEMENT) ORDER BY "
-                     "TRIGGER_NAME SEPARATOR '\n') FROM information_schema.TRIGGERS WHERE "
-                     "TRIGGER_SCHEMA = '" +
-                     database + "'");
+    result["triggers"] = admin.scalar(
+        "SELECT GROUP_CONCAT(CONCAT_WS(' ', TRIGGER_NAME, REPLACE(DEFINER, TRIGGER_SCHEMA, 'base'), "
+        "ACTION_STATEMENT) ORDER BY TRIGGER_NAME SEPARATOR '\n') FROM information_schema.TRIGGERS WHERE "
+        "TRIGGER_SCHEMA = '" +
+        database + "'");
+    // Who may do what on this database, the accounts shown by their role: the application's account, whatever
+    // its name, holds only what a new database's holds.
+    const std::string who = "IF(User = '" + database + "_proc', 'définisseur', 'application')";
+    result["rights"] =
+        admin.scalar("SELECT GROUP_CONCAT(r ORDER BY r SEPARATOR '\n') FROM ("
+                     "SELECT CONCAT_WS(' ', " +
+                     who +
+                     ", Host, 'base', Select_priv, Insert_priv, Update_priv, Delete_priv, Execute_priv, "
+                     "Create_tmp_table_priv, Create_priv, Drop_priv, Alter_priv, Trigger_priv) AS r FROM "
+                     "mysql.db WHERE Db = '" +
+                     database + "' UNION ALL SELECT CONCAT_WS(' ', " + who +
+                     ", Host, Table_name, Table_priv) FROM mysql.tables_priv WHERE Db = '" + database +
+                     "' UNION ALL SELECT CONCAT_WS(' ', " + who +
+                     ", Host, Routine_type, Routine_name, Proc_priv) FROM mysql.procs_priv WHERE Db = '" +
+                     database + "') AS g");
     result["routines"] = admin.scalar(
         "SELECT GROUP_CONCAT(CONCAT_WS(' ', ROUTINE_NAME, REPLACE(DEFINER, ROUTINE_SCHEMA, 'base'), "
         "SECURITY_TYPE, "
@@ -181,6 +202,13 @@ class TestUpgrade : public QObject {
         const Finished loaded = db_load(upgraded, {"--app-password-file", password.fileName()}, app_user,
                                         previous_release + "scripts/db-load");
         QVERIFY2(loaded.ok, qPrintable(loaded.output));
+        // Lines that clerks took off invoices, set aside by two connections.
+        admin.run(
+            std::string("INSERT INTO ") + upgraded +
+            ".ligne_facture_retiree (connexion, id, num_interv, code_prest, libelle, tarif, unite, qte, "
+            "montant, retiree_le) VALUES (7, 900001, '1001', 'DEP01', 'Déplacement', 30.00, 'forfait', 1, "
+            "30.00, '2020-01-02 10:00:00'), (8, 900002, '1002', 'MO01', 'Main-d''œuvre', 40.00, 'h', 2, "
+            "80.00, NOW())");
     }
 
     // A database as the older release made it: its schema, procedures, account and sample data.
@@ -220,12 +248,6 @@ private slots:
         QVERIFY2(first.ok, qPrintable(first.output));
         compare(fingerprints(admin, upgraded, before), before, false);
         compare(structure(admin, upgraded), structure(admin, fresh));
-        // The application's account keeps EXECUTE only.
-        QCOMPARE(
-            admin.scalar(std::string("SELECT CONCAT(Execute_priv, Create_tmp_table_priv) FROM mysql.db WHERE "
-                                     "User = '") +
-                         app_user + "' AND Db = '" + upgraded + "'"),
-            std::string("YN"));
 
         // Nothing pending: a second run changes nothing.
         const Finished again = db_load(upgraded, {"--upgrade"});
