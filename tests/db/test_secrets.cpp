@@ -460,6 +460,8 @@ private slots:
         for (const QString& grant : grants) {
             QVERIFY2(!grant.contains("WITH GRANT OPTION"), qPrintable(grant));
             if (grant.startsWith("GRANT USAGE ON *.* TO ")) continue;
+            // Other tests' databases are theirs.
+            if (!grant.contains(" ON *.* ") && !grant.contains(QString("`%1`.").arg(app_database))) continue;
             const QRegularExpressionMatch procedure = on_procedure.match(grant);
             QVERIFY2(procedure.hasMatch(), qPrintable(grant));
             granted << procedure.captured(1);
