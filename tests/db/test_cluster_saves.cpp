@@ -72,8 +72,10 @@ private slots:
             for (auto a = connection_number(*one), b = connection_number(*two); a != b;
                  a = connection_number(*one), b = connection_number(*two))
                 (a < b ? one : two) = open_on(a < b ? 1 : 2);
+            // Reading committed data only, as the application's connections do.
             for (auto* connection : {one.get(), two.get()})
-                connection->run("USE tolvan512k_IHM_Projet");
+                connection->run(
+                    "USE tolvan512k_IHM_Projet; SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
             save_invoice(*one, "GS-1");
             save_invoice(*two, "GS-2");
             for (auto* connection : {one.get(), two.get()}) {
