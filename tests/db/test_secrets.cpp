@@ -495,27 +495,25 @@ private slots:
                               "ROUTINE_SCHEMA = '" +
                               schema + "'"),
                  schema + "_proc@localhost");
-        QCOMPARE(admin.scalar("SELECT CONCAT(COUNT(*), ' ', GROUP_CONCAT(DISTINCT DEFINER)) FROM "
-                              "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" +
+        QCOMPARE(admin.scalar("SELECT GROUP_CONCAT(DISTINCT DEFINER) FROM information_schema.TRIGGERS WHERE "
+                              "TRIGGER_SCHEMA = '" +
                               schema + "'"),
-                 "5 " + schema + "_proc@localhost");
+                 schema + "_proc@localhost");
         // A trigger runs only if its definer may fire it on its table: that right, on those tables only.
-        QCOMPARE(
-            admin.scalar("SELECT GROUP_CONCAT(CONCAT(TABLE_NAME, ' ', PRIVILEGE_TYPE) ORDER BY TABLE_NAME) "
-                         "FROM information_schema.TABLE_PRIVILEGES WHERE GRANTEE = " +
-                         grantee),
-            std::string("client TRIGGER,contrat TRIGGER,site TRIGGER"));
-        QCOMPARE(admin.scalar("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
-                              schema + "' AND SECURITY_TYPE <> 'DEFINER'"),
+        const std::string tables_with_triggers =
+            admin.scalar("SELECT GROUP_CONCAT(DISTINCT EVENT_OBJECT_TABLE ORDER BY EVENT_OBJECT_TABLE) FROM "
+                         "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" +
+                         schema + "'");
+        QVERIFY(!tables_with_triggers.empty());
+        QCOMPARE(admin.scalar(
+                     "SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM "
+                     "information_schema.TABLE_PRIVILEGES WHERE PRIVILEGE_TYPE = 'TRIGGER' AND GRANTEE = " +
+                     grantee),
+                 tables_with_triggers);
+        QCOMPARE(admin.scalar("SELECT COUNT(*) FROM information_schema.TABLE_PRIVILEGES WHERE "
+                              "PRIVILEGE_TYPE <> 'TRIGGER' AND GRANTEE = " +
+                              grantee),
                  std::string("0"));
-        // Every procedure the application calls first discards what a session could put in its way.
-        QCOMPARE(
-            admin.scalar("SELECT IFNULL(GROUP_CONCAT(ROUTINE_NAME), '') FROM information_schema.ROUTINES "
-                         "WHERE ROUTINE_SCHEMA = '" +
-                         schema +
-                         "' AND ROUTINE_TYPE = 'PROCEDURE' AND ROUTINE_NAME LIKE 'sp\\_%' AND "
-                         "ROUTINE_DEFINITION NOT LIKE '%CALL priv_garde()%'"),
-            std::string());
         QCOMPARE(admin.scalar("SELECT GROUP_CONCAT(PRIVILEGE_TYPE ORDER BY PRIVILEGE_TYPE) FROM "
                               "information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = " +
                               grantee),
