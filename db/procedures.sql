@@ -93,6 +93,19 @@ BEGIN
   RETURN CONCAT('%', REPLACE(REPLACE(REPLACE(v, '!', '!!'), '%', '!%'), '_', '!_'), '%');
 END $$
 
+-- Vrai si le texte porte un caractère de contrôle : ceux de l'ASCII et
+-- leurs équivalents Unicode (contrôles C1, caractères de mise en forme
+-- invisibles comme U+202E qui retourne l'affichage d'un nom, séparateurs de
+-- ligne et de paragraphe). Le client les ôte ou les cache : un nom qui en
+-- porte ne se lit ni ne se retrouve tel qu'il a été saisi.
+DROP FUNCTION IF EXISTS fn_controle $$
+CREATE FUNCTION fn_controle(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+  RETURNS BOOLEAN
+  DETERMINISTIC NO SQL
+BEGIN
+  RETURN p REGEXP '[\\p{Cc}\\p{Cf}\\p{Zl}\\p{Zp}]';
+END $$
+
 -- Date reçue aaaa-mm-jj, la même quel que soit le réglage régional du poste
 -- (jj/mm/aaaa reste lu, tel que l'envoyaient les postes de la version
 -- précédente). Contrôle strict : STR_TO_DATE accepte « 31/02/2015 » ou une
@@ -242,7 +255,7 @@ BEGIN
   END IF;
   -- Le client ôte ces caractères autour d'un numéro qu'il cherche : une
   -- intervention enregistrée avec eux ne se retrouverait plus.
-  IF v_num_interv REGEXP '[[:cntrl:]]' THEN
+  IF fn_controle(v_num_interv) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention ne peut pas contenir de caractère de contrôle.';
   END IF;
   IF fn_critere(v_num_interv) IS NULL THEN
@@ -798,14 +811,15 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Intervention inconnue.';
   END IF;
   CALL priv_intervention_verrou(n, IFNULL(v_version, ''));
+  DELETE FROM ligne_facture_retiree WHERE num_interv = n;
   DELETE FROM ligne_facture WHERE num_interv = n;
   DELETE FROM intervention WHERE num_interv = n;
 END $$
 
 -- Vide la facture (avant de la réécrire ligne à ligne). Sans effet, et sans
 -- erreur, si l'intervention n'a pas de ligne. Les lignes ôtées sont gardées
--- pour la session : sp_intervention_facture_insert y reprend celles que le
--- poste réécrit avec leur numéro.
+-- jusqu'à la réécriture suivante : sp_intervention_facture_insert y reprend
+-- celles que le poste réécrit avec leur numéro.
 DROP PROCEDURE IF EXISTS sp_intervention_facture_delete $$
 CREATE PROCEDURE sp_intervention_facture_delete(
     IN v_num_interv MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
@@ -817,13 +831,13 @@ BEGIN
   IF CHAR_LENGTH(n) <= 20 THEN
     -- L'intervention d'abord, comme toute écriture (voir plus haut).
     SELECT COUNT(*) INTO lue FROM intervention WHERE num_interv = n FOR UPDATE;
-    -- Les lignes ôtées, gardées le temps de réécrire la facture ; ce que
-    -- cette connexion a gardé d'avant ne sert plus, ni ce qu'une connexion
-    -- close a laissé.
-    DELETE FROM ligne_facture_retiree
-     WHERE connexion = CONNECTION_ID() OR retiree_le < NOW() - INTERVAL 1 DAY;
-    INSERT INTO ligne_facture_retiree (connexion, id, num_interv, code_prest, libelle, tarif, unite, qte, montant)
-      SELECT CONNECTION_ID(), id, num_interv, code_prest, libelle, tarif, unite, qte, montant
+    -- Les lignes ôtées, gardées le temps de réécrire la facture, sous le
+    -- numéro de l'intervention : ce que la réécriture précédente de cette
+    -- intervention a laissé ne sert plus. Rien d'une autre intervention
+    -- n'est touché.
+    DELETE FROM ligne_facture_retiree WHERE num_interv = n;
+    INSERT INTO ligne_facture_retiree (id, num_interv, code_prest, libelle, tarif, unite, qte, montant)
+      SELECT id, num_interv, code_prest, libelle, tarif, unite, qte, montant
         FROM ligne_facture
        WHERE num_interv = n;
     DELETE FROM ligne_facture WHERE num_interv = n;
@@ -873,25 +887,27 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le code de prestation est obligatoire.';
   END IF;
 
+  -- La prestation du catalogue, sous un verrou partagé : supprimée par un
+  -- autre poste dont l'enregistrement est en cours, elle est attendue, puis
+  -- dite inconnue, au lieu d'être refusée par la clé étrangère de la ligne.
+  SELECT tarif, libelle, unite, retire INTO t, lib, u, ret
+    FROM prestation WHERE code_prest = code LOCK IN SHARE MODE;
+  IF t IS NULL THEN
+    SET msg = CONCAT('Prestation inconnue : « ', LEFT(code, 30), ' ».');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+  END IF;
   -- Une ligne déjà facturée de cette intervention, de cette prestation,
-  -- que sp_intervention_facture_delete vient d'ôter sur cette connexion ;
-  -- sinon une ligne nouvelle, au tarif du jour.
+  -- que sp_intervention_facture_delete a ôtée pour la réécriture en cours,
+  -- telle qu'elle a été facturée ; sinon une ligne nouvelle, au tarif du
+  -- jour d'une prestation encore proposée.
   IF l_txt REGEXP '^[0-9]{1,9}$' THEN
     SELECT id, libelle, tarif, unite, qte, montant INTO id_l, lib, t, u, old_q, old_m
       FROM ligne_facture_retiree
-     WHERE connexion = CONNECTION_ID() AND id = CAST(l_txt AS UNSIGNED) AND num_interv = n
-       AND code_prest = code;
+     WHERE num_interv = n AND id = CAST(l_txt AS UNSIGNED) AND code_prest = code;
   END IF;
-  IF id_l IS NULL THEN
-    SELECT tarif, libelle, unite, retire INTO t, lib, u, ret FROM prestation WHERE code_prest = code;
-    IF t IS NULL THEN
-      SET msg = CONCAT('Prestation inconnue : « ', LEFT(code, 30), ' ».');
-      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
-    END IF;
-    IF ret THEN
-      SET msg = CONCAT('La prestation « ', LEFT(code, 30), ' » est retirée du catalogue.');
-      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
-    END IF;
+  IF id_l IS NULL AND ret THEN
+    SET msg = CONCAT('La prestation « ', LEFT(code, 30), ' » est retirée du catalogue.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
 
   IF q_txt = '' THEN
@@ -905,7 +921,7 @@ BEGIN
   END IF;
 
   IF id_l IS NOT NULL THEN
-    DELETE FROM ligne_facture_retiree WHERE connexion = CONNECTION_ID() AND id = id_l;
+    DELETE FROM ligne_facture_retiree WHERE num_interv = n AND id = id_l;
     SET total = IF(q = old_q, old_m, ROUND(t * q, 2));
   ELSE
     SET total = ROUND(t * q, 2);

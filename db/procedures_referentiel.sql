@@ -30,7 +30,8 @@ DELIMITER $$
 
 -- Texte saisi d'un champ : sans blancs autour, NULL devient vide.
 -- Refusé s'il est obligatoire et vide, trop long ou porte un caractère de
--- contrôle (saut de ligne compris : tous ces champs tiennent sur une ligne).
+-- contrôle, ASCII ou Unicode (fn_controle ; saut de ligne compris : tous
+-- ces champs tiennent sur une ligne).
 DROP FUNCTION IF EXISTS fn_champ $$
 CREATE FUNCTION fn_champ(
     p          MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -50,7 +51,7 @@ BEGIN
     SET msg = CONCAT('Le champ « ', p_libelle, ' » dépasse ', p_longueur, ' caractères.');
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
-  IF v REGEXP '[[:cntrl:]]' THEN
+  IF fn_controle(v) THEN
     SET msg = CONCAT('Le champ « ', p_libelle, ' » ne peut pas contenir de caractère de contrôle.');
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
@@ -59,7 +60,8 @@ END $$
 
 -- Numéro (clé) saisi : obligatoire, 20 caractères au plus, sans blanc ni
 -- caractère de contrôle (le client les ôte autour d'un numéro qu'il
--- cherche), et pas le marqueur « pas de critère ».
+-- cherche), et pas le marqueur « pas de critère », qu'aucune recherche ne
+-- pourrait retrouver.
 DROP FUNCTION IF EXISTS fn_numero $$
 CREATE FUNCTION fn_numero(
     p         MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -68,9 +70,14 @@ CREATE FUNCTION fn_numero(
   DETERMINISTIC NO SQL
 BEGIN
   DECLARE v VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(p, p_libelle, 20, TRUE);
-  DECLARE msg VARCHAR(128);
-  IF v REGEXP '[[:space:]]' OR fn_critere(v) IS NULL THEN
+  DECLARE msg VARCHAR(200);
+  IF v REGEXP '[[:space:]]' THEN
     SET msg = CONCAT('Le champ « ', p_libelle, ' » ne peut pas contenir de blanc.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+  END IF;
+  IF fn_critere(v) IS NULL THEN
+    SET msg = CONCAT('Le champ « ', p_libelle, ' » ne peut pas valoir « ', v,
+                     ' » : ce texte veut dire « aucun critère » dans les recherches.');
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
   END IF;
   RETURN v;
@@ -182,7 +189,8 @@ BEGIN
 END $$
 
 -- Une fiche inconnue au moment d'une modification ou d'une suppression
--- (supprimée entre-temps par un autre poste).
+-- (supprimée entre-temps par un autre poste). p_quoi : le nom de la fiche,
+-- auquel « inconnu » s'accorde.
 DROP PROCEDURE IF EXISTS priv_inconnu $$
 CREATE PROCEDURE priv_inconnu(
     IN p_quoi VARCHAR(40) CHARACTER SET utf8mb4,
@@ -190,7 +198,8 @@ CREATE PROCEDURE priv_inconnu(
   SQL SECURITY DEFINER
 BEGIN
   DECLARE msg VARCHAR(128);
-  SET msg = CONCAT(p_quoi, ' inconnu : « ', LEFT(IFNULL(p_num, ''), 30), ' ».');
+  SET msg = CONCAT(p_quoi, IF(p_quoi IN ('Prestation', 'Intervention'), ' inconnue', ' inconnu'),
+                   ' : « ', LEFT(IFNULL(p_num, ''), 30), ' ».');
   SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
 END $$
 

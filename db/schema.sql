@@ -154,13 +154,16 @@ CREATE TABLE ligne_facture (
   CONSTRAINT ck_ligne_qte CHECK (qte > 0)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- Les lignes qu'une connexion vient d'ôter d'une facture pour la réécrire
+-- Les lignes ôtées d'une facture que l'on réécrit
 -- (sp_intervention_facture_delete) : une ligne réécrite avec son numéro en
--- reprend le libellé, le tarif et l'unité de sa saisie. Table de base, que
--- seules les procédures lisent et écrivent, dans la transaction de
--- l'enregistrement : annulée avec lui.
+-- reprend le libellé, le tarif et l'unité de sa saisie. Rangées sous le
+-- numéro de l'intervention, dont l'enregistrement tient le verrou : chaque
+-- enregistrement n'écrit que les lignes de sa propre intervention, et deux
+-- postes qui enregistrent deux interventions différentes, sur un même
+-- serveur ou sur deux nœuds d'une grappe, ne touchent jamais les mêmes.
+-- Table de base, que seules les procédures lisent et écrivent, dans la
+-- transaction de l'enregistrement : annulée avec lui.
 CREATE TABLE ligne_facture_retiree (
-  connexion  BIGINT UNSIGNED NOT NULL,
   id         INT UNSIGNED    NOT NULL,
   num_interv VARCHAR(20)     COLLATE utf8mb4_bin NOT NULL,
   code_prest VARCHAR(20)     COLLATE utf8mb4_bin NOT NULL,
@@ -169,16 +172,14 @@ CREATE TABLE ligne_facture_retiree (
   unite      VARCHAR(10)     NOT NULL,
   qte        DECIMAL(10,2)   NOT NULL,
   montant    DECIMAL(12,2)   NOT NULL,
-  retiree_le TIMESTAMP       NOT NULL DEFAULT CURRENT_TIMESTAMP,
-  PRIMARY KEY (connexion, id),
-  KEY ix_retiree_le (retiree_le)
+  PRIMARY KEY (num_interv, id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Résumé de chaque contrat pour les listes d'interventions : ville du site,
 -- numéro et nom du client. Une liste d'un mois compte quelques milliers de
 -- lignes ; aller chercher pour chacune contrat, site et client coûte trois
 -- lectures d'index par ligne, ce résumé une seule. Donnée dérivée,
--- entretenue uniquement par les déclencheurs ci-dessous : ne pas l'écrire
+-- entretenue uniquement par les déclencheurs de triggers.sql : ne pas l'écrire
 -- directement (un TRUNCATE de contrat, qui ne déclenche rien, doit être
 -- suivi d'un TRUNCATE de contrat_resume).
 CREATE TABLE contrat_resume (
@@ -189,47 +190,3 @@ CREATE TABLE contrat_resume (
   PRIMARY KEY (num_contrat),
   KEY ix_resume_cl (num_cl)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
-
-DELIMITER $$
-
--- Sous-requêtes plutôt que jointure : même si le site ou le client manque
--- (chargement avec FOREIGN_KEY_CHECKS = 0), le contrat garde sa ligne et
--- ses interventions restent visibles dans les listes.
-CREATE TRIGGER trg_contrat_ai AFTER INSERT ON contrat FOR EACH ROW
-BEGIN
-  INSERT INTO contrat_resume (num_contrat, ville, num_cl, nom_cl)
-  VALUES (NEW.num_contrat,
-          IFNULL((SELECT ville FROM site WHERE num_site = NEW.num_site), ''),
-          NEW.num_cl,
-          IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
-END $$
-
-CREATE TRIGGER trg_contrat_au AFTER UPDATE ON contrat FOR EACH ROW
-BEGIN
-  DELETE FROM contrat_resume WHERE num_contrat = OLD.num_contrat;
-  INSERT INTO contrat_resume (num_contrat, ville, num_cl, nom_cl)
-  VALUES (NEW.num_contrat,
-          IFNULL((SELECT ville FROM site WHERE num_site = NEW.num_site), ''),
-          NEW.num_cl,
-          IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
-END $$
-
-CREATE TRIGGER trg_contrat_ad AFTER DELETE ON contrat FOR EACH ROW
-BEGIN
-  DELETE FROM contrat_resume WHERE num_contrat = OLD.num_contrat;
-END $$
-
-CREATE TRIGGER trg_site_au AFTER UPDATE ON site FOR EACH ROW
-BEGIN
-  UPDATE contrat_resume r
-    JOIN contrat c ON c.num_contrat = r.num_contrat
-     SET r.ville = NEW.ville
-   WHERE c.num_site = NEW.num_site;
-END $$
-
-CREATE TRIGGER trg_client_au AFTER UPDATE ON client FOR EACH ROW
-BEGIN
-  UPDATE contrat_resume SET nom_cl = NEW.nom_cl WHERE num_cl = NEW.num_cl;
-END $$
-
-DELIMITER ;

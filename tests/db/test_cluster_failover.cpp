@@ -1,4 +1,5 @@
 #include "admin_connection.h"
+#include "connection_settings.h"
 #include "errors.h"
 #include "modele.h"
 #include "regional_settings.h"
@@ -134,6 +135,14 @@ private slots:
         QVERIFY(!contrat.empty() && !conseiller.empty() && codes.size() == 4);
         remove_mine(1);
         admin.run(listings);
+        // The application's account may run them, as it may run each public procedure, on each of its hosts.
+        const std::string user = ConnectionSettings::load().user;
+        const auto hosts =
+            admin.scalar("SELECT GROUP_CONCAT(Host) FROM mysql.global_priv WHERE User = '" + user + "'");
+        for (const auto& host : QString::fromStdString(hosts).split(',', Qt::SkipEmptyParts))
+            for (const char* procedure : {"p_essai_liste_longue", "p_essai_liste_tardive"})
+                admin.run(std::string("GRANT EXECUTE ON PROCEDURE tolvan512k_IHM_Projet.") + procedure +
+                          " TO '" + user + "'@'" + host.toStdString() + "'");
     }
 
     void cleanupTestCase() {

@@ -3,6 +3,7 @@
 #include "modele.h"
 #include "regional_settings.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -41,6 +42,8 @@ DELETE FROM conseiller WHERE num_cons LIKE 'TM-%';
 DELETE FROM installateur WHERE num_inst LIKE 'TM-%';
 DELETE FROM site WHERE num_site LIKE 'TM-%';
 DELETE FROM client WHERE num_cl LIKE 'TM-%';
+DELETE FROM prestation WHERE code_prest LIKE 'TM-%';
+DELETE FROM ligne_facture_retiree WHERE num_interv LIKE 'TM-%';
 )sql";
 
 // The fixture's interventions in a listing, in the listing's order.
@@ -407,6 +410,136 @@ private slots:
             QVERIFY2(QString::fromUtf8(e.what()).startsWith("Quantité invalide"), e.what());
         }
         QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture WHERE num_interv = 'TM-1'"), std::string("2"));
+    }
+
+    // Texts the server refuses in names and numbers, and what it says. Unicode's control and format
+    // characters (a right-to-left override turns a name around on screen) are refused as the ASCII ones are.
+    void refused_texts_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("message");
+        const QString control = "Le champ « nom » ne peut pas contenir de caractère de contrôle.";
+        const auto name = [](const char* text) {
+            return QString("SELECT fn_champ('%1', 'nom', 100, TRUE)").arg(QString::fromUtf8(text));
+        };
+        QTest::newRow("ASCII control") << name("Dupont\a") << control;
+        QTest::newRow("right-to-left override") << name("Dupont \u202E tnaruatseR") << control;
+        QTest::newRow("zero-width space") << name("Du\u200Bpont") << control;
+        QTest::newRow("zero-width no-break space") << name("Du\uFEFFpont") << control;
+        QTest::newRow("C1 control") << name("Dupont\u0085") << control;
+        QTest::newRow("line separator") << name("Dupont\u2028Martin") << control;
+        QTest::newRow("no-criterion marker as a number")
+            << "SELECT fn_numero('ÿÿÿÿÿÿÿÿÿÿ', 'numéro de client')"
+            << "Le champ « numéro de client » ne peut pas valoir « ÿÿÿÿÿÿÿÿÿÿ » : ce texte veut dire « aucun "
+               "critère » dans les recherches.";
+        QTest::newRow("blank in a number") << "SELECT fn_numero('C 12', 'numéro de client')"
+                                           << "Le champ « numéro de client » ne peut pas contenir de blanc.";
+        QTest::newRow("unknown service") << "CALL priv_inconnu('Prestation', 'PX')"
+                                         << "Prestation inconnue : « PX ».";
+        QTest::newRow("unknown client") << "CALL priv_inconnu('Client', 'CX')"
+                                        << "Client inconnu : « CX ».";
+    }
+    void refused_texts() {
+        QFETCH(QString, statement);
+        QFETCH(QString, message);
+        try {
+            scalar(statement.toStdString());
+            QFAIL("accepted");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), message);
+        }
+    }
+
+    void accepted_names() {
+        for (const char* text : {"Zoë Müller-Łódź", "L’Œuvre d’Ève & Cie", "N°12 — bâtiment B"})
+            QCOMPARE(scalar(std::string("SELECT fn_champ('") + text + "', 'nom', 100, TRUE)"),
+                     std::string(text));
+    }
+
+    void intervention_number_with_a_format_character_is_refused() {
+        try {
+            modele.intervention_insert("TM-\u202E9", "TM-CT1", "TM-CS1", "2016-05-04", "", "", "");
+            QFAIL("accepted");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QString("Le numéro d'intervention ne peut pas contenir de caractère de contrôle."));
+        }
+    }
+
+    // A service that another workstation is deleting (its transaction still open) is waited for, then said
+    // unknown: not the server's foreign-key error.
+    void a_line_of_a_service_being_deleted() {
+        admin().run(
+            "INSERT INTO prestation (code_prest, libelle, tarif, unite) VALUES ('TM-P1', 'Essai', 10, 'u')");
+        AdminConnection other;
+        other.run("USE tolvan512k_IHM_Projet");
+        other.run("START TRANSACTION");
+        other.run("DELETE FROM prestation WHERE code_prest = 'TM-P1'");
+        const unsigned long session = mysql_thread_id(modele.native_handle());
+        QString error;
+        std::atomic<bool> done = false;
+        std::thread adding([&] {
+            try {
+                modele.intervention_facture_insert("TM-3", "TM-P1", "1");
+            } catch (const DatabaseError& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            done = true;
+        });
+        auto finish = qScopeGuard([&] {
+            other.run("COMMIT");
+            adding.join();
+        });
+        // The line waits for the deleting transaction before that one ends. (The server renews its list of
+        // transactions only when it has not been read for a tenth of a second.)
+        const std::string waiting =
+            "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT' "
+            "AND trx_mysql_thread_id = " +
+            std::to_string(session);
+        for (int tries = 0; !done && scalar(waiting) != "1" && tries < 100; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QVERIFY2(!done, qPrintable(error));
+        finish.dismiss();
+        other.run("COMMIT");
+        adding.join();
+        QCOMPARE(error, QString("Prestation inconnue : « TM-P1 »."));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ligne_facture WHERE num_interv = 'TM-3'"), std::string("0"));
+    }
+
+    // Rewriting an invoice sets its lines aside under its own intervention, and touches no other's: two
+    // workstations saving two interventions never write the same rows (on a cluster, a false conflict), and
+    // lines another save left set aside, however old, are left alone.
+    void invoice_rewrites_touch_only_their_own_intervention() {
+        admin().run(
+            "INSERT INTO ligne_facture_retiree (id, num_interv, code_prest, libelle, tarif, unite, qte, "
+            "montant) VALUES (4000000001, 'TM-2', 'DEP01', 'Ancien', 1.00, 'u', 1, 1.00)");
+        const auto line = [](const char* code) {
+            return scalar(
+                std::string("SELECT id FROM ligne_facture WHERE num_interv = 'TM-1' AND code_prest = '") +
+                code + "'");
+        };
+        const std::string kept = line("DEP02"), other_kept = line("DEP01");
+        Tmodele first, second;
+        first.open();
+        second.open();
+        {
+            TransactionScope one(first);
+            TransactionScope two(second);
+            first.intervention_facture_delete("TM-1");
+            second.intervention_facture_delete("TM-3");
+            second.intervention_facture_insert("TM-3", "DEP01", "1");
+            first.intervention_facture_insert("TM-1", "DEP02", "1.5", kept);
+            first.intervention_facture_insert("TM-1", "DEP01", "1", other_kept);
+            two.commit();
+            one.commit();
+        }
+        // The line kept with its number keeps its price of the day it was invoiced.
+        QCOMPARE(scalar("SELECT CONCAT(tarif, ' ', montant) FROM ligne_facture WHERE id = " + kept),
+                 std::string("120.00 180.00"));
+        QCOMPARE(
+            scalar("SELECT GROUP_CONCAT(num_interv ORDER BY num_interv) FROM ligne_facture_retiree WHERE "
+                   "num_interv LIKE 'TM-%'"),
+            std::string("TM-2"));
+        admin().run("DELETE FROM ligne_facture WHERE num_interv = 'TM-3'");
     }
 
     void application_account_cannot_touch_base_tables() {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -427,6 +428,9 @@ private slots:
             << "CREATE TEMPORARY TABLE copie AS SELECT * FROM client";
         QTest::newRow("create view") << "CREATE VIEW intrus AS SELECT 1";
         QTest::newRow("create procedure") << "CREATE PROCEDURE sp_intrus() SELECT 1";
+        // Internal routines skip the checks that the public procedures make on entry.
+        QTest::newRow("internal procedure") << "CALL priv_garde()";
+        QTest::newRow("internal function") << "SELECT fn_critere('x')";
         QTest::newRow("alter procedure") << "ALTER PROCEDURE sp_intervention_liste_tous COMMENT 'intrus'";
         QTest::newRow("drop procedure") << "DROP PROCEDURE sp_intervention_liste_tous";
         QTest::newRow("drop database") << "DROP DATABASE tolvan512k_IHM_Projet";
@@ -445,20 +449,32 @@ private slots:
                  qPrintable(QString("error %1: %2").arg(code).arg(mysql_error(modele.native_handle()))));
     }
 
+    // EXECUTE on each public procedure (sp_…) and on nothing else: not on the database as a whole, not on an
+    // internal routine.
     void account_holds_execute_only() {
         const QStringList grants = rows("SHOW GRANTS FOR CURRENT_USER");
         QVERIFY(!grants.isEmpty());
-        int on_database = 0;
+        const QRegularExpression on_procedure(
+            QString("^GRANT EXECUTE ON PROCEDURE `%1`\\.`(sp_[a-z0-9_]+)` TO ").arg(app_database));
+        QStringList granted;
         for (const QString& grant : grants) {
-            const QString rights = grant.section(" ON ", 0, 0).mid(QString("GRANT ").size());
-            if (grant.contains(" ON *.* ")) QVERIFY2(rights == "USAGE", qPrintable(grant));
-            if (grant.contains(QString(" ON `%1`.* ").arg(app_database))) {
-                ++on_database;
-                QVERIFY2(rights == "EXECUTE", qPrintable(grant));
-            }
             QVERIFY2(!grant.contains("WITH GRANT OPTION"), qPrintable(grant));
+            if (grant.startsWith("GRANT USAGE ON *.* TO ")) continue;
+            // Other tests' databases are theirs.
+            if (!grant.contains(" ON *.* ") && !grant.contains(QString("`%1`.").arg(app_database))) continue;
+            const QRegularExpressionMatch procedure = on_procedure.match(grant);
+            QVERIFY2(procedure.hasMatch(), qPrintable(grant));
+            granted << procedure.captured(1);
         }
-        QCOMPARE(on_database, 1);
+        granted.sort();
+        AdminConnection admin;
+        QCOMPARE(
+            granted.join(','),
+            QString::fromStdString(admin.scalar(
+                "SELECT GROUP_CONCAT(ROUTINE_NAME ORDER BY ROUTINE_NAME) FROM information_schema.ROUTINES "
+                "WHERE ROUTINE_SCHEMA = '" +
+                std::string(app_database) +
+                "' AND ROUTINE_TYPE = 'PROCEDURE' AND ROUTINE_NAME LIKE 'sp\\_%'")));
         // A temporary table of the session's own would hide the base table of the same name.
         QCOMPARE(refusal("CREATE TEMPORARY TABLE prestation (code_prest VARCHAR(20))"),
                  unsigned(ER_DBACCESS_DENIED_ERROR));
@@ -469,7 +485,8 @@ private slots:
         QCOMPARE(rows("SELECT `code` FROM tmp_prestation WHERE `code` = 'DEP01'"), QStringList{"DEP01"});
     }
 
-    // The procedures run as an account of their own that no one can log in to, with the data rights only.
+    // The procedures and the triggers run as an account of their own that no one can log in to, with the data
+    // rights only.
     void routines_run_as_their_own_account() {
         AdminConnection admin;
         const std::string schema = app_database;
@@ -478,17 +495,25 @@ private slots:
                               "ROUTINE_SCHEMA = '" +
                               schema + "'"),
                  schema + "_proc@localhost");
-        QCOMPARE(admin.scalar("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
-                              schema + "' AND SECURITY_TYPE <> 'DEFINER'"),
+        QCOMPARE(admin.scalar("SELECT GROUP_CONCAT(DISTINCT DEFINER) FROM information_schema.TRIGGERS WHERE "
+                              "TRIGGER_SCHEMA = '" +
+                              schema + "'"),
+                 schema + "_proc@localhost");
+        // A trigger runs only if its definer may fire it on its table: that right, on those tables only.
+        const std::string tables_with_triggers =
+            admin.scalar("SELECT GROUP_CONCAT(DISTINCT EVENT_OBJECT_TABLE ORDER BY EVENT_OBJECT_TABLE) FROM "
+                         "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" +
+                         schema + "'");
+        QVERIFY(!tables_with_triggers.empty());
+        QCOMPARE(admin.scalar(
+                     "SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM "
+                     "information_schema.TABLE_PRIVILEGES WHERE PRIVILEGE_TYPE = 'TRIGGER' AND GRANTEE = " +
+                     grantee),
+                 tables_with_triggers);
+        QCOMPARE(admin.scalar("SELECT COUNT(*) FROM information_schema.TABLE_PRIVILEGES WHERE "
+                              "PRIVILEGE_TYPE <> 'TRIGGER' AND GRANTEE = " +
+                              grantee),
                  std::string("0"));
-        // Every procedure the application calls first discards what a session could put in its way.
-        QCOMPARE(
-            admin.scalar("SELECT IFNULL(GROUP_CONCAT(ROUTINE_NAME), '') FROM information_schema.ROUTINES "
-                         "WHERE ROUTINE_SCHEMA = '" +
-                         schema +
-                         "' AND ROUTINE_TYPE = 'PROCEDURE' AND ROUTINE_NAME LIKE 'sp\\_%' AND "
-                         "ROUTINE_DEFINITION NOT LIKE '%CALL priv_garde()%'"),
-            std::string());
         QCOMPARE(admin.scalar("SELECT GROUP_CONCAT(PRIVILEGE_TYPE ORDER BY PRIVILEGE_TYPE) FROM "
                               "information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = " +
                               grantee),
@@ -496,6 +521,17 @@ private slots:
         QCOMPARE(admin.scalar("SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = " +
                               grantee + " AND PRIVILEGE_TYPE <> 'USAGE'"),
                  std::string("0"));
+        // The guard that starts every public procedure discards a session's table of any base table's name.
+        QCOMPARE(
+            admin.scalar("SELECT IFNULL(GROUP_CONCAT(TABLE_NAME), '') FROM information_schema.TABLES "
+                         "WHERE TABLE_SCHEMA = '" +
+                         schema +
+                         "' AND TABLE_TYPE = 'BASE TABLE' AND (SELECT ROUTINE_DEFINITION FROM "
+                         "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
+                         schema +
+                         "' AND ROUTINE_NAME = 'priv_garde') NOT REGEXP CONCAT('[[:space:],]', TABLE_NAME, "
+                         "'[[:space:],;]')"),
+            std::string());
         QCOMPARE(admin.scalar(
                      "SELECT JSON_EXTRACT(Priv, '$.account_locked') FROM mysql.global_priv WHERE User = '" +
                      schema + "_proc' AND Host = 'localhost'"),
@@ -536,6 +572,30 @@ private slots:
                            "INSERT INTO tmp_nom_conseiller VALUES ('FANTOME', 'Fantôme')",
                            "RENAME TABLE tmp_nom_conseiller TO conseiller", "SET foreign_key_checks = 0"}
             << phantom_advisor << "Conseiller inconnu : « FANTOME ».";
+        // A contract moved, with its interventions, to another client and site: refused through the public
+        // procedure, and the internal routine that writes it cannot be called.
+        const QStringList intervention_with_contract_column{
+            "CALL sp_client_num('NOPE-NONE', @r)",
+            "ALTER TABLE tmp_ref_fiche ADD COLUMN num_contrat VARCHAR(20)",
+            "RENAME TABLE tmp_ref_fiche TO intervention"};
+        const QString moved = "('CT0001', 'Maintenance', 'C0002', 'S0002', 'INST07', '2013-02-08', '')";
+        QTest::newRow("contract moved, internal routine")
+            << intervention_with_contract_column << "CALL priv_contrat_ecrire(FALSE, " + moved.mid(1)
+            << "execute command denied";
+        QTest::newRow("contract moved, public procedure")
+            << intervention_with_contract_column << "CALL sp_contrat_update" + moved
+            << "Le contrat « CT0001 » a des interventions";
+        // A contract of a client that does not exist.
+        const QStringList phantom_client{"CALL sp_client_num('NOPE-NONE', @r)",
+                                         "INSERT INTO tmp_ref_fiche (num_cl, nom_cl) VALUES ('FANTOME', 'x')",
+                                         "RENAME TABLE tmp_ref_fiche TO client",
+                                         "SET foreign_key_checks = 0"};
+        const QString phantom = "('ZZ-CT', 'Intrus', 'FANTOME', 'S0002', 'INST07', '2020-01-01', '')";
+        QTest::newRow("phantom client, internal routine")
+            << phantom_client << "CALL priv_contrat_ecrire(TRUE, " + phantom.mid(1)
+            << "execute command denied";
+        QTest::newRow("phantom client, public procedure")
+            << phantom_client << "CALL sp_contrat_insert" + phantom << "Client inconnu : « FANTOME ».";
         QTest::newRow("result table renamed intervention, checks off")
             << QStringList{"CALL sp_intervention_num('1001', @r)",
                            "SET SESSION sql_mode = ''",
@@ -559,14 +619,17 @@ private slots:
         const std::string before = admin.scalar("SELECT IFNULL(MAX(id), 0) FROM ligne_facture");
         const std::string tables =
             "SELECT CONCAT((SELECT COUNT(*) FROM intervention), '/', (SELECT COUNT(*) FROM "
-            "ligne_facture), '/', (SELECT SUM(montant) FROM ligne_facture))";
+            "ligne_facture), '/', (SELECT SUM(montant) FROM ligne_facture), '/', (SELECT COUNT(*) FROM "
+            "contrat), "
+            "'/', (SELECT CONCAT(num_cl, num_site) FROM contrat WHERE num_contrat = 'CT0001'))";
         const std::string unchanged = admin.scalar(tables);
         const auto cleanup = qScopeGuard([&] {
             admin.run("DELETE FROM ligne_facture WHERE id > " + before);
             admin.run("DELETE FROM intervention WHERE num_interv LIKE 'ZZ-%'");
+            admin.run("DELETE FROM contrat WHERE num_contrat LIKE 'ZZ-%'");
             refusal("SET SESSION foreign_key_checks = 1, unique_checks = 1, check_constraint_checks = 1");
             refusal("SET SESSION sql_mode = DEFAULT");
-            refusal("DROP TEMPORARY TABLE IF EXISTS prestation, conseiller, intervention");
+            refusal("DROP TEMPORARY TABLE IF EXISTS prestation, conseiller, intervention, client");
         });
         for (const QString& statement : setup)
             refusal(statement.toStdString()); // refused or not: what counts is what the call does after it

@@ -14,7 +14,12 @@ namespace {
 const char* const upgraded = "gi_maj_ancienne";
 const char* const fresh = "gi_maj_neuve";
 const char* const app_user = "gi_maj_appli";
+const char* const fresh_app_user = "gi_maj_neuve_appli";
+// The release in the field: its database files and its own loader.
 const QString previous_release = QStringLiteral(GESTINTERV_SOURCE_DIR "/tests/db/previous_release/");
+// An older one, from before invoice lines kept their price: loaded file by file, as its installer did.
+const QString release_before_invoice_prices =
+    QStringLiteral(GESTINTERV_SOURCE_DIR "/tests/db/release_before_invoice_prices/");
 
 struct Finished {
     bool ok;
@@ -41,17 +46,32 @@ QStringList admin_args() {
             "--default-character-set=utf8mb4"};
 }
 
-Finished db_load(const char* database, const QStringList& mode) {
-    return run(QStringLiteral(GESTINTERV_SOURCE_DIR "/scripts/db-load"),
-               QStringList{"--socket", QString::fromStdString(AdminConnection::socket()), "--admin",
-                           qEnvironmentVariable("GESTINTERV_TEST_ADMIN"), "--database", database,
-                           "--app-user", app_user} +
-                   mode);
+// `loader`: today's scripts/db-load, or a previous release's.
+Finished db_load(const char* database, const QStringList& mode, const char* user = app_user,
+                 const QString& loader = QStringLiteral(GESTINTERV_SOURCE_DIR "/scripts/db-load")) {
+    return run(loader, QStringList{"--socket", QString::fromStdString(AdminConnection::socket()), "--admin",
+                                   qEnvironmentVariable("GESTINTERV_TEST_ADMIN"), "--database", database,
+                                   "--app-user", user} +
+                           mode);
 }
+
+// A password file for the loaders, removed with the object.
+struct PasswordFile : QTemporaryFile {
+    PasswordFile() {
+        open();
+        write("Mot-de-passe-d-essai-42\n");
+        flush();
+    }
+};
 
 // Every base table of the database with its row count and a digest of every value of every row (rows in any
 // order); the columns are those the table has now, so a digest taken before an upgrade covers the old data.
 using Fingerprints = std::map<std::string, std::string>;
+
+// Columns that an upgrade removes on purpose, left out of the digests: the invoice lines being rewritten were
+// kept under the connection's number, with the time they were set aside; they are kept under their
+// intervention's now.
+const char* const dropped_columns = "'ligne_facture_retiree.connexion', 'ligne_facture_retiree.retiree_le'";
 
 Fingerprints fingerprints(AdminConnection& admin, const std::string& database,
                           const Fingerprints& columns_from = {}) {
@@ -70,7 +90,8 @@ Fingerprints fingerprints(AdminConnection& admin, const std::string& database,
             columns =
                 admin.scalar("SELECT GROUP_CONCAT('QUOTE(`', COLUMN_NAME, '`)' ORDER BY ORDINAL_POSITION) "
                              "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
-                             database + "' AND TABLE_NAME = '" + table + "'");
+                             database + "' AND TABLE_NAME = '" + table +
+                             "' AND CONCAT(TABLE_NAME, '.', COLUMN_NAME) NOT IN (" + dropped_columns + ")");
         const std::string digest =
             admin.scalar("SELECT CONCAT(COUNT(*), ' rows ', MD5(IFNULL(GROUP_CONCAT(h ORDER BY h SEPARATOR "
                          "''), ''))) FROM "
@@ -113,11 +134,26 @@ std::map<std::string, std::string> structure(AdminConnection& admin, const std::
                      "ORDER BY TABLE_NAME, CONSTRAINT_NAME SEPARATOR '\n') FROM "
                      "information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '" +
                      database + "'");
-    result["triggers"] =
-        admin.scalar("SELECT GROUP_CONCAT(CONCAT_WS(' ', TRIGGER_NAME, ACTION_STATEMENT) ORDER BY "
-                     "TRIGGER_NAME SEPARATOR '\n') FROM information_schema.TRIGGERS WHERE "
-                     "TRIGGER_SCHEMA = '" +
-                     database + "'");
+    result["triggers"] = admin.scalar(
+        "SELECT GROUP_CONCAT(CONCAT_WS(' ', TRIGGER_NAME, REPLACE(DEFINER, TRIGGER_SCHEMA, 'base'), "
+        "ACTION_STATEMENT) ORDER BY TRIGGER_NAME SEPARATOR '\n') FROM information_schema.TRIGGERS WHERE "
+        "TRIGGER_SCHEMA = '" +
+        database + "'");
+    // Who may do what on this database, the accounts shown by their role: the application's account, whatever
+    // its name, holds only what a new database's holds.
+    const std::string who = "IF(User = '" + database + "_proc', 'définisseur', 'application')";
+    result["rights"] =
+        admin.scalar("SELECT GROUP_CONCAT(r ORDER BY r SEPARATOR '\n') FROM ("
+                     "SELECT CONCAT_WS(' ', " +
+                     who +
+                     ", Host, 'base', Select_priv, Insert_priv, Update_priv, Delete_priv, Execute_priv, "
+                     "Create_tmp_table_priv, Create_priv, Drop_priv, Alter_priv, Trigger_priv) AS r FROM "
+                     "mysql.db WHERE Db = '" +
+                     database + "' UNION ALL SELECT CONCAT_WS(' ', " + who +
+                     ", Host, Table_name, Table_priv) FROM mysql.tables_priv WHERE Db = '" + database +
+                     "' UNION ALL SELECT CONCAT_WS(' ', " + who +
+                     ", Host, Routine_type, Routine_name, Proc_priv) FROM mysql.procs_priv WHERE Db = '" +
+                     database + "') AS g");
     result["routines"] = admin.scalar(
         "SELECT GROUP_CONCAT(CONCAT_WS(' ', ROUTINE_NAME, REPLACE(DEFINER, ROUTINE_SCHEMA, 'base'), "
         "SECURITY_TYPE, "
@@ -152,20 +188,37 @@ class TestUpgrade : public QObject {
     void drop_all() {
         admin.run(std::string("DROP DATABASE IF EXISTS ") + upgraded);
         admin.run(std::string("DROP DATABASE IF EXISTS ") + fresh);
-        for (const char* host : {"localhost", "127.0.0.1", "::1"})
-            admin.run(std::string("DROP USER IF EXISTS '") + app_user + "'@'" + host + "'");
+        for (const char* user : {app_user, fresh_app_user})
+            for (const char* host : {"localhost", "127.0.0.1", "::1"})
+                admin.run(std::string("DROP USER IF EXISTS '") + user + "'@'" + host + "'");
         for (const char* database : {upgraded, fresh})
             admin.run(std::string("DROP USER IF EXISTS '") + database + "_proc'@'localhost'");
     }
 
-    // A database as the previous release made it: its schema, procedures, account and sample data.
+    // A database as the release in the field made it, with its sample data, by its own loader.
     void make_previous_release() {
+        admin.run(std::string("DROP DATABASE IF EXISTS ") + upgraded);
+        PasswordFile password;
+        const Finished loaded = db_load(upgraded, {"--app-password-file", password.fileName()}, app_user,
+                                        previous_release + "scripts/db-load");
+        QVERIFY2(loaded.ok, qPrintable(loaded.output));
+        // Lines that clerks took off invoices, set aside by two connections.
+        admin.run(
+            std::string("INSERT INTO ") + upgraded +
+            ".ligne_facture_retiree (connexion, id, num_interv, code_prest, libelle, tarif, unite, qte, "
+            "montant, retiree_le) VALUES (7, 900001, '1001', 'DEP01', 'Déplacement', 30.00, 'forfait', 1, "
+            "30.00, '2020-01-02 10:00:00'), (8, 900002, '1002', 'MO01', 'Main-d''œuvre', 40.00, 'h', 2, "
+            "80.00, NOW())");
+    }
+
+    // A database as the older release made it: its schema, procedures, account and sample data.
+    void make_release_before_invoice_prices() {
         admin.run(std::string("DROP DATABASE IF EXISTS ") + upgraded);
         admin.run(std::string("CREATE DATABASE ") + upgraded +
                   " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
         for (const char* file : {"schema.sql", "procedures.sql", "sample_data.sql"}) {
-            const Finished loaded =
-                run("mariadb", admin_args() + QStringList{"-D", upgraded}, previous_release + file);
+            const Finished loaded = run("mariadb", admin_args() + QStringList{"-D", upgraded},
+                                        release_before_invoice_prices + file);
             QVERIFY2(loaded.ok, qPrintable(loaded.output));
         }
         admin.run(std::string("CREATE USER IF NOT EXISTS '") + app_user + "'@'localhost' IDENTIFIED BY 'x'");
@@ -178,11 +231,9 @@ private slots:
         REQUIRE_TEST_SERVER();
         drop_all();
         // Today's database, created from scratch, is what an upgraded one must look like.
-        QTemporaryFile password;
-        QVERIFY(password.open());
-        password.write("Mot-de-passe-d-essai-42\n");
-        password.flush();
-        const Finished created = db_load(fresh, {"--app-password-file", password.fileName(), "--no-sample"});
+        PasswordFile password;
+        const Finished created =
+            db_load(fresh, {"--app-password-file", password.fileName(), "--no-sample"}, fresh_app_user);
         QVERIFY2(created.ok, qPrintable(created.output));
     }
 
@@ -197,12 +248,6 @@ private slots:
         QVERIFY2(first.ok, qPrintable(first.output));
         compare(fingerprints(admin, upgraded, before), before, false);
         compare(structure(admin, upgraded), structure(admin, fresh));
-        // The application's account keeps EXECUTE only.
-        QCOMPARE(
-            admin.scalar(std::string("SELECT CONCAT(Execute_priv, Create_tmp_table_priv) FROM mysql.db WHERE "
-                                     "User = '") +
-                         app_user + "' AND Db = '" + upgraded + "'"),
-            std::string("YN"));
 
         // Nothing pending: a second run changes nothing.
         const Finished again = db_load(upgraded, {"--upgrade"});
@@ -228,7 +273,7 @@ private slots:
     // amount, and no amount moves. Here the catalogue raised one price after invoicing, and one line's amount
     // matches no price at all (10,00 for three).
     void upgraded_invoices_keep_every_amount() {
-        make_previous_release();
+        make_release_before_invoice_prices();
         const std::string db = upgraded;
         admin.run("UPDATE " + db + ".prestation SET tarif = 41.00 WHERE code_prest = 'MO03'");
         admin.run("UPDATE " + db +

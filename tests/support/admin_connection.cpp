@@ -79,6 +79,8 @@ std::string AdminConnection::scalar(const std::string& statement) {
     if (mysql_real_query(mysql_, statement.data(), statement.size()) != 0)
         throw DatabaseError(mysql_error(mysql_), mysql_errno(mysql_));
     MYSQL_RES* result = mysql_store_result(mysql_);
+    // An error raised while the rows are made (a function that refuses a value) comes with the result.
+    if (!result && mysql_errno(mysql_) != 0) throw DatabaseError(mysql_error(mysql_), mysql_errno(mysql_));
     std::string value;
     if (result) {
         if (MYSQL_ROW row = mysql_fetch_row(result); row && row[0])

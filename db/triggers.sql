@@ -1,0 +1,55 @@
+-- GESTINTERV : déclencheurs qui entretiennent contrat_resume (voir
+-- schema.sql).
+--
+-- Chargés par scripts/db-load après schema.sql, comme les procédures : avec
+-- leur définisseur, le compte propre aux routines, verrouillé, et non le
+-- compte qui charge. Rechargeables à volonté : CREATE OR REPLACE remplace
+-- chaque déclencheur d'un seul coup, sans instant où une écriture sur un
+-- contrat passerait sans lui.
+
+SET NAMES utf8mb4;
+SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ZERO_DATE,NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION';
+
+DELIMITER $$
+
+-- Sous-requêtes plutôt que jointure : même si le site ou le client manque
+-- (chargement avec FOREIGN_KEY_CHECKS = 0), le contrat garde sa ligne et
+-- ses interventions restent visibles dans les listes.
+CREATE OR REPLACE TRIGGER trg_contrat_ai AFTER INSERT ON contrat FOR EACH ROW
+BEGIN
+  INSERT INTO contrat_resume (num_contrat, ville, num_cl, nom_cl)
+  VALUES (NEW.num_contrat,
+          IFNULL((SELECT ville FROM site WHERE num_site = NEW.num_site), ''),
+          NEW.num_cl,
+          IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
+END $$
+
+CREATE OR REPLACE TRIGGER trg_contrat_au AFTER UPDATE ON contrat FOR EACH ROW
+BEGIN
+  DELETE FROM contrat_resume WHERE num_contrat = OLD.num_contrat;
+  INSERT INTO contrat_resume (num_contrat, ville, num_cl, nom_cl)
+  VALUES (NEW.num_contrat,
+          IFNULL((SELECT ville FROM site WHERE num_site = NEW.num_site), ''),
+          NEW.num_cl,
+          IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
+END $$
+
+CREATE OR REPLACE TRIGGER trg_contrat_ad AFTER DELETE ON contrat FOR EACH ROW
+BEGIN
+  DELETE FROM contrat_resume WHERE num_contrat = OLD.num_contrat;
+END $$
+
+CREATE OR REPLACE TRIGGER trg_site_au AFTER UPDATE ON site FOR EACH ROW
+BEGIN
+  UPDATE contrat_resume r
+    JOIN contrat c ON c.num_contrat = r.num_contrat
+     SET r.ville = NEW.ville
+   WHERE c.num_site = NEW.num_site;
+END $$
+
+CREATE OR REPLACE TRIGGER trg_client_au AFTER UPDATE ON client FOR EACH ROW
+BEGIN
+  UPDATE contrat_resume SET nom_cl = NEW.nom_cl WHERE num_cl = NEW.num_cl;
+END $$
+
+DELIMITER ;

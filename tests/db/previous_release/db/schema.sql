@@ -1,0 +1,235 @@
+-- GESTINTERV : schéma de la base.
+--
+-- Chargé par scripts/db-load dans la base déjà sélectionnée (aucun USE ici,
+-- le nom de la base appartient à l'installation). Le chargement est une
+-- (ré)initialisation : les tables existantes sont supprimées.
+--
+-- Ce fichier décrit toujours le schéma à jour. Toute modification du schéma
+-- s'accompagne d'une mise à jour db/upgrades/NNN-nom.sql qui amène une base
+-- existante au même point en gardant ses données (voir scripts/db-load).
+--
+-- Conventions :
+--  * tout en utf8mb4 ;
+--  * les noms et libellés sont en utf8mb4_unicode_ci pour que les recherches
+--    ignorent la casse et les accents (« helene » trouve « Hélène ») ;
+--  * les numéros (codes saisis en majuscules) sont en utf8mb4_bin : ils se
+--    comparent à l'identique, sans confusion « y » / « ÿ » ni casse.
+
+SET NAMES utf8mb4;
+SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ZERO_DATE,NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION';
+
+SET FOREIGN_KEY_CHECKS = 0;
+DROP TABLE IF EXISTS contrat_resume;
+DROP TABLE IF EXISTS ligne_facture_retiree;
+DROP TABLE IF EXISTS ligne_facture;
+DROP TABLE IF EXISTS intervention;
+DROP TABLE IF EXISTS prestation;
+DROP TABLE IF EXISTS contrat;
+DROP TABLE IF EXISTS site;
+DROP TABLE IF EXISTS conseiller;
+DROP TABLE IF EXISTS installateur;
+DROP TABLE IF EXISTS client;
+DROP TABLE IF EXISTS version_schema;
+SET FOREIGN_KEY_CHECKS = 1;
+
+CREATE TABLE client (
+  num_cl   VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  nom_cl   VARCHAR(100) NOT NULL,
+  adresse  VARCHAR(120) NOT NULL DEFAULT '',
+  cp       VARCHAR(10)  NOT NULL DEFAULT '',
+  ville    VARCHAR(80)  NOT NULL DEFAULT '',
+  tel      VARCHAR(20)  NULL,
+  email    VARCHAR(120) NULL,
+  PRIMARY KEY (num_cl),
+  -- Index couvrant (nom + clé) : la recherche « contient » le parcourt
+  -- entièrement, ce qui lit bien moins de pages que la table.
+  KEY ix_client_nom (nom_cl)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE installateur (
+  num_inst VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  nom_inst VARCHAR(100) NOT NULL,
+  adresse  VARCHAR(120) NOT NULL DEFAULT '',
+  cp       VARCHAR(10)  NOT NULL DEFAULT '',
+  ville    VARCHAR(80)  NOT NULL DEFAULT '',
+  tel      VARCHAR(20)  NULL,
+  PRIMARY KEY (num_inst),
+  KEY ix_installateur_nom (nom_inst)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE conseiller (
+  num_cons    VARCHAR(20) COLLATE utf8mb4_bin NOT NULL,
+  nom_cons    VARCHAR(50) NOT NULL,
+  prenom_cons VARCHAR(50) NOT NULL DEFAULT '',
+  tel         VARCHAR(20) NULL,
+  email       VARCHAR(120) NULL,
+  -- Retiré : plus proposé à la saisie, gardé sur les interventions passées.
+  retire      BOOLEAN     NOT NULL DEFAULT FALSE,
+  PRIMARY KEY (num_cons),
+  KEY ix_conseiller_nom (nom_cons, prenom_cons)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE site (
+  num_site VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  adresse  VARCHAR(120) NOT NULL DEFAULT '',
+  cp       VARCHAR(10)  NOT NULL DEFAULT '',
+  ville    VARCHAR(80)  NOT NULL DEFAULT '',
+  PRIMARY KEY (num_site)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE contrat (
+  num_contrat VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  num_site    VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  num_cl      VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  num_inst    VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  libelle     VARCHAR(100) NOT NULL DEFAULT '',
+  date_debut  DATE         NOT NULL,
+  date_fin    DATE         NULL,
+  PRIMARY KEY (num_contrat),
+  KEY ix_contrat_cl (num_cl),
+  KEY ix_contrat_site (num_site),
+  KEY ix_contrat_inst (num_inst),
+  CONSTRAINT fk_contrat_site FOREIGN KEY (num_site) REFERENCES site (num_site),
+  CONSTRAINT fk_contrat_cl   FOREIGN KEY (num_cl)   REFERENCES client (num_cl),
+  CONSTRAINT fk_contrat_inst FOREIGN KEY (num_inst) REFERENCES installateur (num_inst),
+  CONSTRAINT ck_contrat_dates CHECK (date_fin IS NULL OR date_fin >= date_debut)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE prestation (
+  code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  libelle    VARCHAR(100)  NOT NULL,
+  tarif      DECIMAL(10,2) NOT NULL,
+  unite      VARCHAR(10)   NOT NULL DEFAULT 'u',   -- 'h', 'u', 'forfait', 'km'
+  -- Retirée du catalogue : plus proposée à la saisie, gardée sur les
+  -- factures où elle figure.
+  retire     BOOLEAN       NOT NULL DEFAULT FALSE,
+  PRIMARY KEY (code_prest),
+  CONSTRAINT ck_prestation_tarif CHECK (tarif >= 0)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE intervention (
+  num_interv  VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  date_interv DATE         NOT NULL,
+  heure_arr   TIME         NULL,
+  heure_dep   TIME         NULL,
+  objet       VARCHAR(255) NOT NULL DEFAULT '',
+  num_contrat VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  num_cons    VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  -- Avance à chaque enregistrement, par le serveur seul : un poste qui
+  -- enregistre une fiche lue à une version dépassée est refusé.
+  version     INT UNSIGNED NOT NULL DEFAULT 1,
+  PRIMARY KEY (num_interv),
+  -- Chaque liste est triée par date puis numéro : ces index donnent les
+  -- lignes déjà dans l'ordre, sans tri, pour la période, le contrat et
+  -- le conseiller. Ils portent aussi le contrat et le conseiller, seules
+  -- colonnes de l'intervention dont une liste a besoin : la liste se lit
+  -- dans l'index sans aller chercher chaque ligne de la table.
+  KEY ix_interv_date       (date_interv, num_interv, num_contrat, num_cons),
+  KEY ix_interv_contrat    (num_contrat, date_interv, num_interv, num_cons),
+  KEY ix_interv_conseiller (num_cons, date_interv, num_interv, num_contrat),
+  CONSTRAINT fk_interv_contrat    FOREIGN KEY (num_contrat) REFERENCES contrat (num_contrat),
+  CONSTRAINT fk_interv_conseiller FOREIGN KEY (num_cons)    REFERENCES conseiller (num_cons),
+  CONSTRAINT ck_interv_heure_arr CHECK (heure_arr IS NULL OR (heure_arr >= '00:00:00' AND heure_arr < '24:00:00')),
+  CONSTRAINT ck_interv_heure_dep CHECK (heure_dep IS NULL OR (heure_dep >= '00:00:00' AND heure_dep < '24:00:00'))
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE ligne_facture (
+  id         INT UNSIGNED  NOT NULL AUTO_INCREMENT,
+  num_interv VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  -- La prestation telle qu'elle a été facturée : un changement du catalogue
+  -- ne touche pas les factures déjà faites.
+  libelle    VARCHAR(100)  NOT NULL,
+  tarif      DECIMAL(10,2) NOT NULL,
+  unite      VARCHAR(10)   NOT NULL,
+  qte        DECIMAL(10,2) NOT NULL DEFAULT 1,
+  montant    DECIMAL(12,2) NOT NULL,
+  PRIMARY KEY (id),
+  -- La clé primaire (id) est implicitement en fin d'index : les lignes d'une
+  -- intervention sortent dans leur ordre de saisie.
+  KEY ix_ligne_interv (num_interv),
+  KEY ix_ligne_prest (code_prest),
+  CONSTRAINT fk_ligne_interv FOREIGN KEY (num_interv) REFERENCES intervention (num_interv),
+  CONSTRAINT fk_ligne_prest  FOREIGN KEY (code_prest) REFERENCES prestation (code_prest),
+  CONSTRAINT ck_ligne_qte CHECK (qte > 0)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Les lignes qu'une connexion vient d'ôter d'une facture pour la réécrire
+-- (sp_intervention_facture_delete) : une ligne réécrite avec son numéro en
+-- reprend le libellé, le tarif et l'unité de sa saisie. Table de base, que
+-- seules les procédures lisent et écrivent, dans la transaction de
+-- l'enregistrement : annulée avec lui.
+CREATE TABLE ligne_facture_retiree (
+  connexion  BIGINT UNSIGNED NOT NULL,
+  id         INT UNSIGNED    NOT NULL,
+  num_interv VARCHAR(20)     COLLATE utf8mb4_bin NOT NULL,
+  code_prest VARCHAR(20)     COLLATE utf8mb4_bin NOT NULL,
+  libelle    VARCHAR(100)    NOT NULL,
+  tarif      DECIMAL(10,2)   NOT NULL,
+  unite      VARCHAR(10)     NOT NULL,
+  qte        DECIMAL(10,2)   NOT NULL,
+  montant    DECIMAL(12,2)   NOT NULL,
+  retiree_le TIMESTAMP       NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (connexion, id),
+  KEY ix_retiree_le (retiree_le)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Résumé de chaque contrat pour les listes d'interventions : ville du site,
+-- numéro et nom du client. Une liste d'un mois compte quelques milliers de
+-- lignes ; aller chercher pour chacune contrat, site et client coûte trois
+-- lectures d'index par ligne, ce résumé une seule. Donnée dérivée,
+-- entretenue uniquement par les déclencheurs ci-dessous : ne pas l'écrire
+-- directement (un TRUNCATE de contrat, qui ne déclenche rien, doit être
+-- suivi d'un TRUNCATE de contrat_resume).
+CREATE TABLE contrat_resume (
+  num_contrat VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  ville       VARCHAR(80)  NOT NULL,
+  num_cl      VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  nom_cl      VARCHAR(100) NOT NULL,
+  PRIMARY KEY (num_contrat),
+  KEY ix_resume_cl (num_cl)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DELIMITER $$
+
+-- Sous-requêtes plutôt que jointure : même si le site ou le client manque
+-- (chargement avec FOREIGN_KEY_CHECKS = 0), le contrat garde sa ligne et
+-- ses interventions restent visibles dans les listes.
+CREATE TRIGGER trg_contrat_ai AFTER INSERT ON contrat FOR EACH ROW
+BEGIN
+  INSERT INTO contrat_resume (num_contrat, ville, num_cl, nom_cl)
+  VALUES (NEW.num_contrat,
+          IFNULL((SELECT ville FROM site WHERE num_site = NEW.num_site), ''),
+          NEW.num_cl,
+          IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
+END $$
+
+CREATE TRIGGER trg_contrat_au AFTER UPDATE ON contrat FOR EACH ROW
+BEGIN
+  DELETE FROM contrat_resume WHERE num_contrat = OLD.num_contrat;
+  INSERT INTO contrat_resume (num_contrat, ville, num_cl, nom_cl)
+  VALUES (NEW.num_contrat,
+          IFNULL((SELECT ville FROM site WHERE num_site = NEW.num_site), ''),
+          NEW.num_cl,
+          IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
+END $$
+
+CREATE TRIGGER trg_contrat_ad AFTER DELETE ON contrat FOR EACH ROW
+BEGIN
+  DELETE FROM contrat_resume WHERE num_contrat = OLD.num_contrat;
+END $$
+
+CREATE TRIGGER trg_site_au AFTER UPDATE ON site FOR EACH ROW
+BEGIN
+  UPDATE contrat_resume r
+    JOIN contrat c ON c.num_contrat = r.num_contrat
+     SET r.ville = NEW.ville
+   WHERE c.num_site = NEW.num_site;
+END $$
+
+CREATE TRIGGER trg_client_au AFTER UPDATE ON client FOR EACH ROW
+BEGIN
+  UPDATE contrat_resume SET nom_cl = NEW.nom_cl WHERE num_cl = NEW.num_cl;
+END $$
+
+DELIMITER ;
