@@ -1,4 +1,5 @@
 #include "admin_connection.h"
+#include "commit_cutter.h"
 #include "connection_settings.h"
 #include "errors.h"
 #include "mysql_connector.h"
@@ -433,6 +434,51 @@ private slots:
         }
         QCOMPARE(admin.scalar(count), before);
         QCOMPARE(value("p_echo", {"reprise"}), std::string("reprise"));
+    }
+
+    // Killed between its last statement and COMMIT, a save is certainly not made, and the user is told so
+    // rather than "it cannot be known".
+    void save_whose_connection_ended_before_commit_is_not_made() {
+        AdminConnection admin;
+        const std::string count = std::string("SELECT COUNT(*) FROM ") + database + ".recu";
+        const auto before = admin.scalar(count);
+        const auto id = std::to_string(mysql_thread_id(connector.native_handle()));
+        AdminConnection node(AdminConnection::socket_serving(connector));
+        try {
+            TransactionScope scope(connector);
+            connector.exec("p_garde", {"jamais validé"});
+            node.run("KILL CONNECTION " + id);
+            QTRY_COMPARE(node.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id),
+                         std::string("0"));
+            scope.commit();
+            QFAIL("no error");
+        } catch (const CommitOutcomeUnknown& e) {
+            QFAIL(e.what());
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains("rien n'a été enregistré"), e.what());
+        }
+        QCOMPARE(admin.scalar(count), before);
+        QCOMPARE(value("p_echo", {"reprise"}), std::string("reprise"));
+    }
+
+    // The server acknowledged COMMIT, then the connection went (the next statement fails): the save is made
+    // and commit() says so by returning; the next call goes on, on a new connection.
+    void save_cut_after_commit_acknowledged_is_made() {
+        CommitCutter relay(server_addresses(settings.host, settings.port).front().port);
+        connector.bd_open("127.0.0.1", relay.port(), database, settings.user, settings.password.value_or(""),
+                          settings.protocole, settings.librairie);
+        const auto direct = qScopeGuard([&] { open(); });
+        {
+            TransactionScope scope(connector);
+            connector.exec("p_garde", {"validé puis coupé"});
+            relay.cut_next_commit(CommitCutter::Cut::after_acknowledgement);
+            scope.commit();
+        }
+        QVERIFY(relay.cut_done());
+        QCOMPARE(AdminConnection().scalar(std::string("SELECT COUNT(*) FROM ") + database +
+                                          ".recu WHERE valeur = 'validé puis coupé'"),
+                 std::string("1"));
+        QCOMPARE(value("p_echo", {"ensuite"}), std::string("ensuite"));
     }
 
     // What the server and the client library say in English reaches the user in French.

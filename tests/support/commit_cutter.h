@@ -5,11 +5,13 @@
 
 // A relay on 127.0.0.1 between the application and the test server that can cut the connection at the next
 // COMMIT, deterministically: before the COMMIT reaches the server (nothing is committed), or after the server
-// has answered it (committed, but the answer never reaches the application). Either way the application sees
-// its connection lost during COMMIT. Other traffic passes unchanged; new connections are relayed as well.
+// has answered it (committed, but the answer never reaches the application); either way the application sees
+// its connection lost during COMMIT. Or once the answer has reached the application: committed and known to
+// be, the connection lost at the next statement. Other traffic passes unchanged; new connections are
+// relayed as well.
 class CommitCutter {
 public:
-    enum class Cut { none, before_commit, after_commit };
+    enum class Cut { none, before_commit, after_commit, after_acknowledgement };
 
     explicit CommitCutter(int server_port);
     ~CommitCutter();
