@@ -83,7 +83,7 @@ Connection ServerNodes::connect(const ConnectionOptions& options, std::size_t fi
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = (first + i) % count;
         // The time left, shared between the nodes still to try: a frozen node does not use up the others'.
-        const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now()).count();
         const auto share =
             static_cast<unsigned>(std::max<long long>(left, 1) / static_cast<long long>(count - i));
         const unsigned wait = std::clamp(share, 1u, longest_node_wait);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mysql.h>
@@ -517,8 +518,10 @@ private slots:
         QCOMPARE(value("p_echo", {"reprise"}), std::string("reprise"));
     }
 
-    // A server that stops answering in the middle of a call (frozen here, as by a network cut) gives up the
-    // call with a message once the set time has passed; the next call works once the server answers again.
+    // A server that stops answering (frozen here, as by a network cut): every call gives up with a message
+    // once the set time has passed, whatever it was doing (a call in its course, making the connection again,
+    // a listing on a connection of its own, a COMMIT, opening); the next call works once the server answers
+    // again.
     void frozen_server_times_out() {
         // A frozen node would be put out of the cluster by the others: test_cluster_failover covers a lost
         // node.
@@ -532,6 +535,12 @@ private slots:
         const int seconds = 3;
         connector.set_timeout(seconds);
         open();
+        TMySQL saving; // a save under way when the server stops
+        saving.set_timeout(seconds);
+        saving.bd_open(settings.host, settings.port, database, settings.user, settings.password.value_or(""),
+                       settings.protocole, settings.librairie);
+        saving.begin_transaction();
+        saving.exec("p_garde", {"figé avant validation"});
         const auto restore = qScopeGuard([&] {
             ::kill(server, SIGCONT);
             connector.set_timeout(ConnectionSettings().timeout);
@@ -543,20 +552,47 @@ private slots:
             return stat.open(QIODevice::ReadOnly) && stat.readAll().split(' ').value(2) == "T";
         };
         QTRY_VERIFY(stopped());
-        const auto start = std::chrono::steady_clock::now();
-        QString message;
-        try {
-            value("p_echo", {"figé"});
-        } catch (const DatabaseError& e) {
-            message = QString::fromUtf8(e.what());
-        }
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        struct Outcome {
+            const char* what;
+            QString message;
+            double waited;
+        };
+        std::vector<Outcome> outcomes;
+        auto timed = [&](const char* what, const std::function<void()>& action) {
+            const auto start = std::chrono::steady_clock::now();
+            QString message;
+            try {
+                action();
+            } catch (const DatabaseError& e) {
+                message = QString::fromUtf8(e.what());
+            }
+            const double waited =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            qInfo("frozen server, %s: message after %.1f s (timeout %d s): %s", what, waited, seconds,
+                  qPrintable(message));
+            outcomes.push_back({what, message, waited});
+        };
+        timed("call", [&] { value("p_echo", {"figé"}); });
+        timed("call made again", [&] { value("p_echo", {"figé"}); });
+        timed("listing", [&] {
+            auto stream = connector.stream("p_beaucoup", {"10"});
+            stream->wait(std::chrono::seconds(10 * seconds), 1 << 30);
+            stream->rethrow_failure();
+        });
+        timed("commit", [&] { saving.commit(); });
+        timed("open", [&] { open(); });
         ::kill(server, SIGCONT);
-        qInfo("frozen server: message after %.1f s (timeout %d s)", waited, seconds);
-        QCOMPARE(message,
+
+        QCOMPARE(outcomes.front().message,
                  QString("Le serveur de base de données n'a pas répondu dans le délai de 3 secondes : "
                          "l'opération est abandonnée. Réessayez dans un instant."));
-        QVERIFY2(waited >= seconds - 0.5 && waited < 3 * seconds + 2, qPrintable(QString::number(waited)));
+        QVERIFY(outcomes.front().waited >= seconds - 0.5);
+        for (const Outcome& outcome : outcomes) {
+            QVERIFY2(!outcome.message.isEmpty(), outcome.what);
+            QVERIFY2(outcome.waited < seconds + 1, outcome.what);
+        }
+        open();
         QCOMPARE(value("p_echo", {"dégelé"}), std::string("dégelé"));
     }
 
