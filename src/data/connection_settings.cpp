@@ -127,6 +127,7 @@ ConnectionSettings ConnectionSettings::load(const std::string& path) {
 }
 
 ConnectionSettings ConnectionSettings::from(const SettingsReader& read) {
+    if (!read.failure().empty()) throw DatabaseError(read.failure());
     ConnectionSettings settings;
     // The port first: the servers of `host` that name none take it.
     for (const char* name :
@@ -138,12 +139,9 @@ ConnectionSettings ConnectionSettings::from(const SettingsReader& read) {
 std::vector<std::string> ConnectionSettings::warnings(const std::string& path) {
     std::vector<std::string> said;
     if (auto warning = permission_warning(path)) said.push_back(*warning);
-    try {
-        const auto read = read_settings(system_settings_path, path).warnings();
-        said.insert(said.end(), read.begin(), read.end());
-    } catch (const DatabaseError&) {
-        // A file that cannot be read is an error, told when the connection is opened.
-    }
+    // A file that cannot be read is an error, told when the connection is opened.
+    const auto read = read_settings(system_settings_path, path).warnings();
+    said.insert(said.end(), read.begin(), read.end());
     return said;
 }
 

@@ -1,6 +1,7 @@
 #include "mysql_connector.h"
 
 #include "error_messages.h"
+#include "journal.h"
 #include "row_stream.h"
 #include "server_table.h"
 
@@ -273,8 +274,12 @@ DatabaseError TMySQL::lost_during_call(unsigned code, std::chrono::steady_clock:
     bd.drop();
     const bool saving = in_transaction_;
     in_transaction_ = false;
+    const bool timed_out = std::chrono::steady_clock::now() - started >= std::chrono::seconds(timeout_);
+    qCWarning(journal_connexion, "connexion perdue pendant %s (n° %u)%s",
+              saving ? "un enregistrement" : "un appel", code,
+              timed_out ? ", sans réponse du serveur dans le délai" : "");
     if (saving) return DatabaseError(transaction_lost, code);
-    if (std::chrono::steady_clock::now() - started >= std::chrono::seconds(timeout_))
+    if (timed_out)
         return DatabaseError("Le serveur de base de données n'a pas répondu dans le délai de " +
                                  std::to_string(timeout_) +
                                  " secondes : l'opération est abandonnée. Réessayez dans un instant.",
@@ -285,21 +290,31 @@ DatabaseError TMySQL::lost_during_call(unsigned code, std::chrono::steady_clock:
 std::string TMySQL::call(const std::string& nom, const std::vector<std::string>& args, bool read_out,
                          std::unique_ptr<TLoadDataSet>* rows) {
     Busy busy(*this);
-    Statement stmt = prepare(call_statement(nom, args.size() + (read_out ? 1 : 0)));
-    const auto started = std::chrono::steady_clock::now();
-    std::optional<std::string> out;
     try {
-        out = run_call(stmt.get(), args, read_out, [&](TDataSet& sent) {
-            // The procedure sent its rows itself rather than naming a table.
-            if (rows) *rows = flux_loaddataset(sent);
-        });
+        Statement stmt = prepare(call_statement(nom, args.size() + (read_out ? 1 : 0)));
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<std::string> out;
+        try {
+            out = run_call(stmt.get(), args, read_out, [&](TDataSet& sent) {
+                // The procedure sent its rows itself rather than naming a table.
+                if (rows) *rows = flux_loaddataset(sent);
+            });
+        } catch (const DatabaseError& error) {
+            // The server may have run the call: it is not repeated. The next call makes the connection again.
+            if (connection_lost(error.code())) throw lost_during_call(error.code(), started);
+            throw;
+        }
+        if (read_out && !out)
+            throw DatabaseError("La procédure « " + nom + " » n'a pas rendu de paramètre OUT.");
+        return out.value_or("");
     } catch (const DatabaseError& error) {
-        // The server may have run the call: it is not repeated. The next call makes the connection again.
-        if (connection_lost(error.code())) throw lost_during_call(error.code(), started);
-        throw;
+        // The server names the procedure in English: it is named here in the user's words.
+        if (error.code() != ER_SP_DOES_NOT_EXIST && error.code() != ER_SP_WRONG_NO_OF_ARGS) throw;
+        throw DatabaseError(
+            "La base de données n'est pas à jour pour cette version de l'application (procédure « " + nom +
+                " » absente ou différente). Faites-la mettre à jour.",
+            error.code());
     }
-    if (read_out && !out) throw DatabaseError("La procédure « " + nom + " » n'a pas rendu de paramètre OUT.");
-    return out.value_or("");
 }
 
 std::unique_ptr<TLoadDataSet> TMySQL::load(const std::string& nom, const std::vector<std::string>& params) {
@@ -337,6 +352,9 @@ std::unique_ptr<TRowStream> TMySQL::stream(const std::string& nom, const std::ve
                                         "lecture de la liste : elle est incomplète. Relancez la recherche.",
                                         error.code());
                 if (attempt >= nodes.size()) throw;
+                qCWarning(journal_connexion,
+                          "liste « %s » : connexion perdue avant la première ligne, relue ailleurs",
+                          nom.c_str());
                 from = node + 1;
             }
         }
@@ -364,6 +382,8 @@ void TMySQL::commit() {
     MYSQL* handle = bd.native_handle();
     if (ended_by_server(handle)) {
         // The session ended before COMMIT was sent: the server rolled the transaction back.
+        qCWarning(journal_connexion,
+                  "connexion fermée par le serveur avant la validation : rien n'est enregistré");
         bd.drop();
         throw DatabaseError(transaction_lost, CR_SERVER_LOST);
     }
@@ -371,6 +391,8 @@ void TMySQL::commit() {
         const unsigned code = mysql_errno(handle);
         if (connection_lost(code)) {
             // COMMIT was sent: the server may have made it before the connection went.
+            qCWarning(journal_connexion, "connexion perdue pendant la validation (n° %u) : issue inconnue",
+                      code);
             bd.drop();
             throw CommitOutcomeUnknown(commit_lost, code);
         }
@@ -378,7 +400,12 @@ void TMySQL::commit() {
     }
     // The server acknowledged COMMIT: the save is made, whatever happens to the connection now. One that
     // fails here is dropped; the next call makes a new one, which starts in autocommit mode as every new one.
-    if (mysql_autocommit(handle, 1) != 0) bd.drop();
+    if (mysql_autocommit(handle, 1) != 0) {
+        qCWarning(journal_connexion,
+                  "connexion perdue juste après la validation (n° %u) : l'enregistrement est fait",
+                  mysql_errno(handle));
+        bd.drop();
+    }
 }
 
 void TMySQL::rollback() {

@@ -1,6 +1,7 @@
 #include "server_nodes.h"
 
 #include "error_messages.h"
+#include "journal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -156,6 +157,8 @@ void NodeConnection::open(ServerNodes nodes, const ConnectionOptions& options) {
     close();
     handle_ = nodes.connect(options, 0, current_);
     nodes_ = std::move(nodes);
+    qCInfo(journal_connexion, "connecté à %s (serveur %zu sur %zu)",
+           server_name(nodes_->server(current_)).c_str(), current_ + 1, nodes_->size());
 }
 
 void NodeConnection::close() {
@@ -175,6 +178,8 @@ st_mysql& NodeConnection::handle(const ConnectionOptions& options) {
 void NodeConnection::reconnect(const ConnectionOptions& options) {
     handle_.reset();
     handle_ = nodes_->connect(options, current_ + 1, current_);
+    qCInfo(journal_connexion, "connexion refaite sur %s (serveur %zu sur %zu)",
+           server_name(nodes_->server(current_)).c_str(), current_ + 1, nodes_->size());
 }
 
 std::optional<ServerAddress> NodeConnection::server() const {

@@ -1,7 +1,5 @@
 #include "settings_file.h"
 
-#include "errors.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -83,17 +81,18 @@ void SettingsReader::read_text(std::string_view text, const std::string& path, b
 
 void SettingsReader::read_file(const std::string& path, bool may_hold_password) {
     const auto unreadable = [&](int error) {
-        return DatabaseError("Le fichier de paramètres " + path +
-                             " ne peut pas être lu : " + unreadable_reason(error) + ".");
+        if (failure_.empty())
+            failure_ = "Le fichier de paramètres " + path +
+                       " ne peut pas être lu : " + unreadable_reason(error) + ".";
     };
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return;
-        throw unreadable(errno);
+        if (errno != ENOENT && errno != ENOTDIR) unreadable(errno);
+        return;
     }
-    if (S_ISDIR(info.st_mode)) throw unreadable(EISDIR);
+    if (S_ISDIR(info.st_mode)) return unreadable(EISDIR);
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw unreadable(errno);
+    if (!file) return unreadable(errno);
     std::ostringstream text;
     text << file.rdbuf();
     read_text(text.str(), path, may_hold_password);

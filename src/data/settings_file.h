@@ -27,8 +27,8 @@ public:
     // What a file's text says, over what was read before. Where `may_hold_password` is false (a file that
     // everyone may read), a password is warned about and ignored.
     void read_text(std::string_view text, const std::string& path, bool may_hold_password = true);
-    // The same from the file at `path`: an absent file says nothing; one that exists but cannot be read
-    // throws a DatabaseError that says so.
+    // The same from the file at `path`: an absent file says nothing; one that exists but cannot be read is
+    // kept as the reading's failure.
     void read_file(const std::string& path, bool may_hold_password = true);
     // A value from elsewhere (the environment), over what was read before.
     void set(const std::string& name, std::string value, std::string origin);
@@ -37,11 +37,14 @@ public:
     const Setting* find(const std::string& name) const;
     // French, one a line read with a fault; none of them repeats a value (it might be a password).
     const std::vector<std::string>& warnings() const { return warnings_; }
+    // French: the file that could not be read, and why; empty when every file was read.
+    const std::string& failure() const { return failure_; }
 
 private:
     std::vector<std::string> known_;
     std::map<std::string, Setting> settings_;
     std::vector<std::string> warnings_;
+    std::string failure_;
 };
 
 // Where the office's settings are written once for every workstation (no password: everyone may read it).

@@ -2,6 +2,7 @@
 #include "commit_cutter.h"
 #include "connection_settings.h"
 #include "errors.h"
+#include "journal.h"
 #include "mysql_connector.h"
 #include "regional_settings.h"
 #include "row_stream.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <csignal>
@@ -78,6 +80,11 @@ class TestConnector : public QObject {
 
     TMySQL connector;
     ConnectionSettings settings;
+    QTemporaryDir journal_dir;
+    QString journal() const {
+        QFile file(journal_dir.filePath("journal.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
 
     void open() {
         connector.bd_open(settings.host, settings.port, database, settings.user,
@@ -95,6 +102,7 @@ private slots:
         REQUIRE_TEST_SERVER();
         set_regional(RegionalSettings::french());
         settings = ConnectionSettings::load();
+        start_journal(journal_dir.filePath("journal.log"));
         AdminConnection admin;
         admin.run(std::string("DROP DATABASE IF EXISTS ") + database);
         admin.run(std::string("CREATE DATABASE ") + database + " CHARACTER SET utf8mb4");
@@ -323,9 +331,12 @@ private slots:
                           settings.protocole, settings.librairie);
             QFAIL("no error");
         } catch (const DatabaseError& e) {
-            QVERIFY(std::string(e.what()).find("Access denied") != std::string::npos);
+            QVERIFY2(QString::fromUtf8(e.what()).contains("mot de passe incorrect"), e.what());
             QVERIFY(std::string(e.what()).find("mauvais") == std::string::npos);
         }
+        // The server's words for support, in the journal; the password nowhere.
+        QVERIFY2(journal().contains("erreur n° 1045 : Access denied"), qPrintable(journal()));
+        QVERIFY(!journal().contains("mauvais"));
         QVERIFY(!other.connected());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, other.bd_open(settings.host, settings.port, database,
                                                               settings.user, "", "postgresql", ""));
@@ -480,6 +491,35 @@ private slots:
                                           ".recu WHERE valeur = 'validé puis coupé'"),
                  std::string("1"));
         QCOMPARE(value("p_echo", {"ensuite"}), std::string("ensuite"));
+    }
+
+    // Cut while opening its session, by a server that is running: said so (not "check that it is started"),
+    // in French, for the window's connection and for a listing's own.
+    void cut_while_opening_the_session() {
+        CommitCutter relay(server_addresses(settings.host, settings.port).front().port);
+        const auto direct = qScopeGuard([&] { open(); });
+        const QString said =
+            "Le serveur de base de données a répondu puis coupé la connexion pendant l'ouverture "
+            "de la session.";
+        relay.cut_next_login();
+        try {
+            connector.bd_open("127.0.0.1", relay.port(), database, settings.user,
+                              settings.password.value_or(""), settings.protocole, settings.librairie);
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(said), e.what());
+        }
+        connector.bd_open("127.0.0.1", relay.port(), database, settings.user, settings.password.value_or(""),
+                          settings.protocole, settings.librairie);
+        relay.cut_next_login();
+        auto stream = connector.stream("p_beaucoup", {"10"});
+        stream->wait(std::chrono::seconds(30), 1 << 30);
+        try {
+            stream->rethrow_failure();
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(said), e.what());
+        }
     }
 
     // What the server and the client library say in English reaches the user in French.

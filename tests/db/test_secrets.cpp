@@ -610,7 +610,7 @@ private slots:
             connector.bd_open(settings.host, settings.port, app_database, account, second, "mysql", "");
             QFAIL("no error");
         } catch (const DatabaseError& e) {
-            QVERIFY2(QString::fromUtf8(e.what()).contains("Access denied"), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains("mot de passe incorrect"), e.what());
             QVERIFY(std::string(e.what()).find(second) == std::string::npos);
         }
 
@@ -671,7 +671,7 @@ private slots:
             QVERIFY2(
                 recorder().shown.last().startsWith("Connexion au serveur de base de données impossible."),
                 qPrintable(recorder().shown.last()));
-            QVERIFY(recorder().shown.last().contains("Access denied"));
+            QVERIFY(recorder().shown.last().contains("mot de passe incorrect"));
 
             window.hide();
             window.show();
@@ -802,7 +802,7 @@ private slots:
         }
         if (outcome == "refused") {
             QVERIFY(!model.connected());
-            QVERIFY2(error.contains("SSL"), qPrintable(error));
+            QVERIFY2(error.contains("connexion chiffrée"), qPrintable(error));
             QVERIFY(!error.contains(TlsServer::password));
             return;
         }

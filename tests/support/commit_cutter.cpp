@@ -39,9 +39,10 @@ bool send_all(int fd, const char* data, std::size_t size) {
 struct Pair {
     int client;
     int server;
-    std::string pending;           // client bytes not yet forwarded: an incomplete packet
-    bool drop_next_answer = false; // the COMMIT went through: its answer is not passed on
-    bool cut_next_request = false; // the COMMIT and its answer went through: what follows does not
+    std::string pending;             // client bytes not yet forwarded: an incomplete packet
+    bool drop_next_answer = false;   // the COMMIT went through: its answer is not passed on
+    bool cut_next_request = false;   // the COMMIT and its answer went through: what follows does not
+    bool cut_after_greeting = false; // a login cut: the server's first packet passes, then nothing
     bool closed = false;
 
     void close() {
@@ -99,7 +100,7 @@ void CommitCutter::serve() {
             const int client = ::accept(listener_, nullptr, nullptr);
             const int server = client >= 0 ? connect_to(server_port_) : -1;
             if (server >= 0)
-                pairs.push_back(Pair{client, server, {}, false, false, false});
+                pairs.push_back(Pair{client, server, {}, false, false, cut_login_.exchange(false), false});
             else if (client >= 0)
                 ::close(client);
         }
@@ -115,6 +116,11 @@ void CommitCutter::serve() {
                     continue;
                 }
                 if (!send_all(pair.client, buffer, static_cast<std::size_t>(got))) {
+                    pair.close();
+                    continue;
+                }
+                if (pair.cut_after_greeting) {
+                    ++cuts_;
                     pair.close();
                     continue;
                 }
