@@ -398,6 +398,7 @@ private slots:
         kill();
         connector.exec("p_garde", {"après coupure"});
         QCOMPARE(received("après coupure"), std::string("1")); // run once, not twice
+        QVERIFY2(journal().contains("[gestinterv.connexion] connexion refaite sur"), qPrintable(journal()));
         QCOMPARE(value("p_echo", {"encore"}), std::string("encore"));
 
         const std::string idle = "SET SESSION wait_timeout = 1";
@@ -628,6 +629,8 @@ private slots:
                  QString("Le serveur de base de données n'a pas répondu dans le délai de 3 secondes : "
                          "l'opération est abandonnée. Réessayez dans un instant."));
         QVERIFY(outcomes.front().waited >= seconds - 0.5);
+        QVERIFY(journal().contains(
+            "connexion perdue pendant un appel (n° 2013), sans réponse du serveur dans le délai"));
         for (const Outcome& outcome : outcomes) {
             QVERIFY2(!outcome.message.isEmpty(), outcome.what);
             QVERIFY2(outcome.waited < seconds + 1, outcome.what);
