@@ -809,6 +809,9 @@ private slots:
         QVERIFY2(model.connected(), qPrintable(error));
         const char* cipher = mysql_get_ssl_cipher(model.native_handle());
         if (outcome == "encrypted") QVERIFY(cipher && *cipher);
+        // A save commits: what the encryption may leave waiting on the connection is not taken for its end.
+        TransactionScope transaction(model);
+        transaction.commit();
     }
 };
 
