@@ -1,6 +1,7 @@
 #include "error_report.h"
 #include "forms.h"
 #include "gabarit.h"
+#include "journal.h"
 #include "load_dataset.h"
 #include "modele.h"
 #include "version.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     keep_freed_memory_for_reuse();
     TApplication app(argc, argv);
     TApplication::setApplicationName("GESTINTERV");
+    start_journal();
     show_wait_cursor_during_database_calls();
     modele.set_password_prompt(ask_password);
     create_forms();

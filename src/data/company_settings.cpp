@@ -1,8 +1,7 @@
 #include "company_settings.h"
 
 #include "connection_settings.h"
-
-#include <fstream>
+#include "settings_file.h"
 
 namespace {
 
@@ -22,18 +21,10 @@ std::vector<std::string> address_lines(const std::string& value) {
 
 CompanySettings CompanySettings::load(const std::string& path) {
     CompanySettings settings;
-    std::ifstream file(path);
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto eq = line.find('=');
-        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "societe_nom")
-            settings.nom = value;
-        else if (key == "societe_adresse")
-            settings.adresse = address_lines(value);
-    }
+    const auto read = read_settings(system_settings_path, path);
+    if (const Setting* nom = read.find("societe_nom")) settings.nom = nom->value;
+    if (const Setting* adresse = read.find("societe_adresse"))
+        settings.adresse = address_lines(adresse->value);
     return settings;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// The company that the printed sheets name, read from the file that holds the connection settings:
+// The company that the printed sheets name, read with the connection settings (see read_settings):
 // `societe_nom` and `societe_adresse` (its lines separated by "\n"). Without them, the sample company's.
 struct CompanySettings {
     std::string nom = "Confort Rhône Maintenance";

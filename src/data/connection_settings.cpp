@@ -1,10 +1,10 @@
 #include "connection_settings.h"
 
 #include "errors.h"
+#include "settings_file.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -67,27 +67,34 @@ bool tls_setting(const std::string& text) {
     throw DatabaseError("Paramètre de connexion tls invalide : « " + text + " » (required ou off).");
 }
 
-void apply(ConnectionSettings& settings, const std::string& key, const std::string& value) {
-    if (key == "host")
-        settings.host = value;
-    else if (key == "port")
-        settings.port = port_number(value);
-    else if (key == "database")
-        settings.database = value;
-    else if (key == "user")
-        settings.user = value;
-    else if (key == "password")
-        settings.password = value;
-    else if (key == "protocol")
-        settings.protocole = value;
-    else if (key == "library")
-        settings.librairie = value;
-    else if (key == "tls")
-        settings.tls = tls_setting(value);
-    else if (key == "tls_ca")
-        settings.tls_ca = value;
-    else if (key == "timeout")
-        settings.timeout = timeout_seconds(value);
+// A setting's value into its field; a value that cannot be read is named with where it was written.
+void apply(ConnectionSettings& settings, const std::string& name, const Setting& setting) {
+    const std::string& value = setting.value;
+    try {
+        if (name == "host") {
+            server_addresses(value, settings.port); // refused here, where its line can be named
+            settings.host = value;
+        } else if (name == "port")
+            settings.port = port_number(value);
+        else if (name == "database")
+            settings.database = value;
+        else if (name == "user")
+            settings.user = value;
+        else if (name == "password")
+            settings.password = value;
+        else if (name == "protocol")
+            settings.protocole = value;
+        else if (name == "library")
+            settings.librairie = value;
+        else if (name == "tls")
+            settings.tls = tls_setting(value);
+        else if (name == "tls_ca")
+            settings.tls_ca = value;
+        else if (name == "timeout")
+            settings.timeout = timeout_seconds(value);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(std::string(error.what()) + " À corriger dans " + setting.origin + ".");
+    }
 }
 
 } // namespace
@@ -116,24 +123,26 @@ std::string ConnectionSettings::config_path() {
 }
 
 ConnectionSettings ConnectionSettings::load(const std::string& path) {
+    return from(read_settings(system_settings_path, path));
+}
+
+ConnectionSettings ConnectionSettings::from(const SettingsReader& read) {
+    if (!read.failure().empty()) throw DatabaseError(read.failure());
     ConnectionSettings settings;
-    std::ifstream file(path);
-    std::string line;
-    while (std::getline(file, line)) {
-        auto eq = line.find('=');
-        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-        apply(settings, line.substr(0, eq), line.substr(eq + 1));
-    }
-    for (auto [name, key] : {std::pair{"GESTINTERV_DB_HOST", "host"},
-                             {"GESTINTERV_DB_PORT", "port"},
-                             {"GESTINTERV_DB_NAME", "database"},
-                             {"GESTINTERV_DB_USER", "user"},
-                             {"GESTINTERV_DB_PASSWORD", "password"},
-                             {"GESTINTERV_DB_TLS", "tls"},
-                             {"GESTINTERV_DB_TLS_CA", "tls_ca"},
-                             {"GESTINTERV_DB_TIMEOUT", "timeout"}})
-        if (const char* value = env(name)) apply(settings, key, value);
+    // The port first: the servers of `host` that name none take it.
+    for (const char* name :
+         {"port", "host", "database", "user", "password", "protocol", "library", "tls", "tls_ca", "timeout"})
+        if (const Setting* setting = read.find(name)) apply(settings, name, *setting);
     return settings;
+}
+
+std::vector<std::string> ConnectionSettings::warnings(const std::string& path) {
+    std::vector<std::string> said;
+    if (auto warning = permission_warning(path)) said.push_back(*warning);
+    // A file that cannot be read is an error, told when the connection is opened.
+    const auto read = read_settings(system_settings_path, path).warnings();
+    said.insert(said.end(), read.begin(), read.end());
+    return said;
 }
 
 bool ConnectionSettings::tls_required() const {

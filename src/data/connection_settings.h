@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class SettingsReader;
+
 // One database server: a name or address and its port.
 struct ServerAddress {
     std::string host;
@@ -16,8 +18,8 @@ struct ServerAddress {
 // without a port of its own takes `default_port`. Throws a French DatabaseError for a malformed list.
 std::vector<ServerAddress> server_addresses(const std::string& hosts, int default_port);
 
-// The settings of the database connection. Defaults, then the user's configuration file, then environment
-// variables, each overriding the one before. The password has no built-in value.
+// The settings of the database connection: built-in defaults, then the system-wide file, the user's own file
+// and the environment, each over the one before (see read_settings). The password has no built-in value.
 struct ConnectionSettings {
     // One server, or the nodes of a cluster: see server_addresses.
     std::string host = "127.0.0.1";
@@ -41,11 +43,15 @@ struct ConnectionSettings {
 
     // GESTINTERV_CONFIG, else $XDG_CONFIG_HOME/gestinterv/connexion.conf, else ~/.config/...
     static std::string config_path();
-    // Reads `path` (key=value lines: host, port, database, user, password, protocol, library, tls, tls_ca,
-    // timeout), then the environment: GESTINTERV_DB_HOST, _PORT, _NAME, _USER, _PASSWORD, _TLS, _TLS_CA,
-    // _TIMEOUT.
+    // The settings, the user's own file being `path` (names: host, port, database, user, password, protocol,
+    // library, tls, tls_ca, timeout). A value that cannot be read throws a DatabaseError naming it and where
+    // it was written.
     static ConnectionSettings load(const std::string& path);
     static ConnectionSettings load() { return load(config_path()); }
+    static ConnectionSettings from(const SettingsReader& read);
+    // What the user should know about the settings, the user's own file being `path`: the file's permissions,
+    // and the lines that were not read.
+    static std::vector<std::string> warnings(const std::string& path);
 
     // A warning for the user when the file at `path`, which holds the password, can be read or changed by
     // anyone but its owner; nothing when it is private or absent.

@@ -1,7 +1,18 @@
 #include "error_messages.h"
 
+#include "journal.h"
+
 #include <errmsg.h>
 #include <mysqld_error.h>
+
+namespace {
+
+// The server's own words (English) stay out of the user's messages: they go to the journal.
+std::string see_journal() {
+    return " Le détail est dans le journal de l'application (" + journal_path().toStdString() + ").";
+}
+
+} // namespace
 
 bool connection_lost(unsigned code) {
     // Also a server shutting down, and a node of a cluster cut off from the cluster's primary component,
@@ -28,16 +39,22 @@ std::string french_message(unsigned code, const std::string& server_text) {
     case CR_CONNECTION_ERROR:
     case CR_CONN_HOST_ERROR:
     case CR_UNKNOWN_HOST:
-    case CR_SERVER_HANDSHAKE_ERR:
         return "Le serveur de base de données ne répond pas. Vérifiez qu'il est démarré et que le réseau "
                "fonctionne, puis réessayez.";
+    case CR_SERVER_HANDSHAKE_ERR: // answered, then broke the opening of the session off: it is running
+        return "Le serveur de base de données a répondu puis coupé la connexion pendant l'ouverture de la "
+               "session. Réessayez dans un instant ; si cela se répète, prévenez la personne qui s'occupe du "
+               "serveur." +
+               see_journal();
     case CR_SSL_CONNECTION_ERROR:
-        return "La connexion chiffrée au serveur de base de données a échoué (" + server_text + ").";
+        return "La connexion chiffrée au serveur de base de données a échoué : son certificat n'a pas pu "
+               "être "
+               "vérifié, ou il n'accepte pas le chiffrement." +
+               see_journal();
     case ER_ACCESS_DENIED_ERROR:
     case ER_ACCESS_DENIED_NO_PASSWORD_ERROR:
         return "Connexion refusée par le serveur de base de données : nom d'utilisateur ou mot de passe "
-               "incorrect (" +
-               server_text + ").";
+               "incorrect.";
     case ER_ACCOUNT_HAS_BEEN_LOCKED:
         return "Connexion refusée : le compte de l'application est verrouillé sur le serveur.";
     case ER_DBACCESS_DENIED_ERROR:
@@ -45,14 +62,15 @@ std::string french_message(unsigned code, const std::string& server_text) {
     case ER_COLUMNACCESS_DENIED_ERROR:
     case ER_PROCACCESS_DENIED_ERROR:
     case ER_SPECIFIC_ACCESS_DENIED_ERROR:
-        return "Opération refusée : le compte de l'application n'en a pas le droit sur le serveur (" +
-               server_text + ").";
+        return "Opération refusée : le compte de l'application n'en a pas le droit sur le serveur." +
+               see_journal();
     case ER_BAD_DB_ERROR:
         return "La base de données indiquée dans les paramètres de connexion n'existe pas sur le serveur.";
     case ER_SP_DOES_NOT_EXIST:
     case ER_SP_WRONG_NO_OF_ARGS:
-        return "La base de données n'est pas à jour pour cette version de l'application (" + server_text +
-               "). Faites-la mettre à jour.";
+        return "La base de données n'est pas à jour pour cette version de l'application : faites-la mettre à "
+               "jour." +
+               see_journal();
     case ER_CON_COUNT_ERROR:
     case ER_TOO_MANY_USER_CONNECTIONS:
         return "Le serveur de base de données a trop de connexions ouvertes : réessayez dans un instant.";
@@ -73,10 +91,27 @@ std::string french_message(unsigned code, const std::string& server_text) {
         return "Valeur refusée par un contrôle de la base de données.";
     case ER_OPTION_PREVENTS_STATEMENT:
         return "Le serveur de base de données n'accepte pas de modification pour le moment (lecture seule).";
+    case ER_RECORD_FILE_FULL:
+    case ER_DISK_FULL:
+        return "Le disque du serveur de base de données est plein : l'opération n'a pas été faite. Prévenez "
+               "la "
+               "personne qui s'occupe du serveur.";
     case CR_OUT_OF_MEMORY:
         return "Mémoire insuffisante pour lire la réponse du serveur de base de données.";
     default:
-        return "Erreur du serveur de base de données (n° " + std::to_string(code) + " : " + server_text +
-               ").";
+        return "Erreur n° " + std::to_string(code) +
+               " du serveur de base de données : l'opération n'a pas été faite." + see_journal();
     }
+}
+
+DatabaseError database_error(unsigned code, const std::string& server_text) {
+    const std::string message = french_message(code, server_text);
+    // The procedures' refusals are the server's answer to a save, not a fault.
+    if (code == ER_SIGNAL_EXCEPTION || code == intervention_changed_elsewhere ||
+        code == intervention_deleted_elsewhere)
+        qCInfo(journal_serveur, "refus du serveur (n° %u) : %s", code, message.c_str());
+    else
+        qCWarning(journal_serveur, "erreur n° %u : %s", code,
+                  server_text.empty() ? message.c_str() : server_text.c_str());
+    return DatabaseError(message, code);
 }

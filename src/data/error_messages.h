@@ -11,12 +11,12 @@ constexpr unsigned intervention_deleted_elsewhere = 45002;
 
 // The one place where the client library's and the server's error codes become the user's words: every error
 // the connector raises goes through it. The procedures' own refusals are French already and pass unchanged;
-// a code without a message of its own keeps the server's text in parentheses, for support.
+// the server's text (English) is never shown: database_error writes it to the journal, and the messages
+// that support may need it for say where to find it.
 std::string french_message(unsigned code, const std::string& server_text);
 
-inline DatabaseError database_error(unsigned code, const std::string& server_text) {
-    return DatabaseError(french_message(code, server_text), code);
-}
+// The error to raise, in the user's words; the server's own text goes to the journal with its code.
+DatabaseError database_error(unsigned code, const std::string& server_text);
 
 // Whether the code says that the connection to the server is gone.
 bool connection_lost(unsigned code);

@@ -1,6 +1,7 @@
 #include "mysql_connector.h"
 
 #include "error_messages.h"
+#include "journal.h"
 #include "row_stream.h"
 #include "server_table.h"
 
@@ -9,6 +10,7 @@
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
+#include <poll.h>
 
 const std::string empty_argument_marker = [] {
     std::string marker;
@@ -17,6 +19,9 @@ const std::string empty_argument_marker = [] {
     return marker;
 }();
 
+namespace {
+
+// Surrounding blanks and control characters removed; the empty-argument marker when nothing is left.
 std::string load_argument(const std::string& argument) {
     auto is_trimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     auto first = std::find_if_not(argument.begin(), argument.end(), is_trimmed);
@@ -24,7 +29,12 @@ std::string load_argument(const std::string& argument) {
     return first < last ? std::string(first, last) : empty_argument_marker;
 }
 
-namespace {
+std::vector<std::string> load_arguments(const std::vector<std::string>& params) {
+    std::vector<std::string> args;
+    args.reserve(params.size());
+    std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
+    return args;
+}
 
 void close_statement(MYSQL_STMT* stmt) {
     mysql_stmt_close(stmt);
@@ -85,42 +95,6 @@ std::string read_out_parameter(MYSQL_STMT* stmt) {
     return std::string(value_text(formatter, mysql_fetch_fields(meta.get())[last].type, raw, scratch));
 }
 
-// The first column of the first row of a statement's result ("" for NULL or no row); nullopt on failure,
-// with the error left on the connection.
-std::optional<std::string> first_value(MYSQL* handle, const std::string& statement, unsigned column = 0) {
-    if (mysql_real_query(handle, statement.data(), statement.size()) != 0) return std::nullopt;
-    std::unique_ptr<MYSQL_RES, ResultFreer> result(mysql_store_result(handle));
-    if (!result) return mysql_errno(handle) == 0 ? std::optional<std::string>("") : std::nullopt;
-    MYSQL_ROW row = mysql_fetch_row(result.get());
-    if (!row || mysql_num_fields(result.get()) <= column || !row[column]) return "";
-    return std::string(row[column], mysql_fetch_lengths(result.get())[column]);
-}
-
-// A node of a Galera cluster accepts connections even when it is cut off from the cluster's primary
-// component, but then refuses all work: it counts as a server that does not answer (the reason returned).
-// On a node that serves, each statement first waits until the node has applied what the cluster committed
-// before it, so that after a change of node the application reads its own last saves.
-std::optional<std::string> unusable_cluster_node(MYSQL* handle) {
-    const auto galera = first_value(handle, "SELECT @@GLOBAL.wsrep_on");
-    if (!galera) {
-        // A server without Galera at all (MySQL) does not know the variable.
-        if (mysql_errno(handle) == ER_UNKNOWN_SYSTEM_VARIABLE) return std::nullopt;
-        return std::string(mysql_error(handle));
-    }
-    if (*galera != "1") return std::nullopt;
-    const auto ready = first_value(handle, "SHOW GLOBAL STATUS LIKE 'wsrep_ready'", 1);
-    if (!ready) return std::string(mysql_error(handle));
-    if (*ready != "ON") return std::string("nœud de grappe Galera hors de la composante principale");
-    const std::string causal = "SET SESSION wsrep_sync_wait = 1";
-    if (mysql_real_query(handle, causal.data(), causal.size()) != 0) return std::string(mysql_error(handle));
-    return std::nullopt;
-}
-
-std::string server_name(const ServerAddress& server) {
-    const bool ipv6 = server.host.find(':') != std::string::npos;
-    return (ipv6 ? "[" + server.host + "]" : server.host) + ":" + std::to_string(server.port);
-}
-
 std::string call_statement(const std::string& nom, std::size_t placeholders) {
     std::string statement = "CALL " + quote_identifier(nom) + "(";
     for (std::size_t i = 0; i < placeholders; ++i)
@@ -153,8 +127,67 @@ void feed(TDataSet& source, TRowFeeder& feeder, std::size_t& fed) {
     if (!feeder.cancelled()) source.Close();
 }
 
+// Whether the server has ended the session of an idle connection: it sends nothing unasked but the notice
+// and the end of a connection that it closes.
+bool ended_by_server(MYSQL* handle) {
+    pollfd watched{static_cast<int>(mysql_get_socket(handle)), POLLIN | POLLRDHUP, 0};
+    return ::poll(&watched, 1, 0) > 0;
+}
+
 bool is_out_parameters(MYSQL_STMT* stmt) {
     return stmt->mysql->server_status & SERVER_PS_OUT_PARAMS;
+}
+
+// Runs a prepared CALL with its arguments (and, with `read_out`, one more placeholder for the OUT parameter
+// that follows them) and walks its results: the first set of rows that the procedure sends itself goes to
+// `rows` (any other is discarded), and the OUT parameter's text is returned; nullopt when the server sent
+// none. A failure throws with the server's code.
+std::optional<std::string> run_call(MYSQL_STMT* stmt, const std::vector<std::string>& args, bool read_out,
+                                    const std::function<void(TDataSet&)>& rows) {
+    bind_call_arguments(stmt, args, read_out);
+    if (mysql_stmt_execute(stmt) != 0) throw_error(stmt);
+    std::optional<std::string> out;
+    bool rows_sent = false;
+    for (int status = 0; status == 0; status = mysql_stmt_next_result(stmt)) {
+        if (mysql_stmt_field_count(stmt) == 0) continue;
+        if (is_out_parameters(stmt)) {
+            out = read_out_parameter(stmt);
+        } else if (!rows_sent) {
+            rows_sent = true;
+            StatementRows sent(stmt);
+            rows(sent);
+        }
+        mysql_stmt_free_result(stmt);
+    }
+    if (mysql_stmt_errno(stmt) != 0) throw_error(stmt);
+    return out;
+}
+
+// One reading of a listing, on a connection of its own made from the node at `first` (the window's
+// connection stays free for everything else meanwhile): `node` is set to the node that answered, `fed`
+// counts the rows handed over.
+void read_listing(const ServerNodes& nodes, const ConnectionOptions& options, std::size_t first,
+                  std::size_t& node, std::size_t& fed, const std::string& nom,
+                  const std::vector<std::string>& args, TRowFeeder& feeder) {
+    Connection handle = nodes.connect(options, first, node);
+    feeder.set_connection(handle.get());
+    struct Detach {
+        TRowFeeder& feeder;
+        ~Detach() { feeder.set_connection(nullptr); }
+    } detach{feeder};
+    Statement stmt(mysql_stmt_init(handle.get()), close_statement);
+    if (!stmt) throw_error(*handle);
+    const std::string statement = call_statement(nom, args.size() + 1);
+    if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) != 0) throw_error(stmt.get());
+    bool rows_sent = false;
+    const auto table = run_call(stmt.get(), args, true, [&](TDataSet& sent) {
+        rows_sent = true;
+        feed(sent, feeder, fed);
+    });
+    if (!rows_sent && !feeder.cancelled()) {
+        ServerTable named(*handle, table.value_or(""));
+        feed(named, feeder, fed);
+    }
 }
 
 } // namespace
@@ -178,98 +211,9 @@ TMySQL::~TMySQL() {
     bd_close();
 }
 
-MYSQL& TMySQL::connection() {
-    if (!bd) {
-        if (!opened_) throw DatabaseError("Pas de connexion au serveur de base de données.");
-        reconnect();
-    }
-    return *bd;
-}
-
-MYSQL* TMySQL::connect(const Settings& settings, const Options& options, std::size_t first,
-                       std::size_t& answered) {
-    const std::size_t count = settings.servers.size();
-    std::vector<std::pair<std::string, DatabaseError>> refusals;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = (first + i) % count;
-        try {
-            MYSQL* handle = connect_to(settings, options, settings.servers[at]);
-            answered = at;
-            return handle;
-        } catch (const DatabaseError& error) {
-            // One server: its own message.
-            if (count == 1) throw;
-            refusals.emplace_back(server_name(settings.servers[at]), error);
-        }
-    }
-    // Every node refused: the same reason once, else each node's own.
-    const std::string reason = refusals.front().second.what();
-    std::string names, each;
-    bool same = true;
-    for (const auto& [name, error] : refusals) {
-        same = same && reason == error.what();
-        names += (names.empty() ? "" : ", ") + name;
-        each += (each.empty() ? "" : " ; ") + name + " : " + error.what();
-    }
-    throw DatabaseError(same ? reason + " (serveurs essayés : " + names + ")"
-                             : "Aucun des serveurs de base de données ne répond (" + each + ").",
-                        refusals.back().second.code());
-}
-
-MYSQL* TMySQL::connect_to(const Settings& settings, const Options& options, const ServerAddress& server) {
-    MYSQL* handle = mysql_init(nullptr);
-    if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
-    unsigned timeout = 10;
-    mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    // Without them, a server that stops answering in the middle of a call (network cut, server frozen) keeps
-    // the window waiting for ever.
-    unsigned answer_timeout = static_cast<unsigned>(options.timeout);
-    mysql_optionsv(handle, MYSQL_OPT_READ_TIMEOUT, &answer_timeout);
-    mysql_optionsv(handle, MYSQL_OPT_WRITE_TIMEOUT, &answer_timeout);
-    mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    // Under REPEATABLE READ, replacing an invoice's lines locks the gap after them in the lines' index, where
-    // other workstations' new lines go: saves made at the same moment deadlock, and a search (INSERT ...
-    // SELECT into its result table) waits on them. Each call and each save reads committed data only.
-    mysql_optionsv(handle, MYSQL_INIT_COMMAND, "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
-    if (options.init_command) mysql_optionsv(handle, MYSQL_INIT_COMMAND, options.init_command);
-    if (options.tls_required) {
-        my_bool on = 1;
-        mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on);
-        mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
-        if (!options.tls_ca.empty()) mysql_optionsv(handle, MYSQL_OPT_SSL_CA, options.tls_ca.c_str());
-    }
-    // Always TCP to the configured port: given "localhost", the client library would otherwise take the
-    // default socket of a system server, ignoring the port, and fail, or reach another server.
-    unsigned protocol = MYSQL_PROTOCOL_TCP;
-    mysql_optionsv(handle, MYSQL_OPT_PROTOCOL, &protocol);
-    if (!mysql_real_connect(handle, server.host.c_str(), settings.username.c_str(), settings.password.c_str(),
-                            settings.dbname.c_str(), static_cast<unsigned>(server.port), nullptr,
-                            CLIENT_MULTI_RESULTS)) {
-        unsigned code = mysql_errno(handle);
-        // Lost while greeting the server: the server does not answer.
-        if (connection_lost(code)) code = CR_CONN_HOST_ERROR;
-        DatabaseError error = database_error(code, mysql_error(handle));
-        mysql_close(handle);
-        throw error;
-    }
-    if (auto refusal = unusable_cluster_node(handle)) {
-        const unsigned code = mysql_errno(handle);
-        mysql_close(handle);
-        throw DatabaseError("Le serveur de base de données ne peut pas servir (" + *refusal + ").", code);
-    }
-    return handle;
-}
-
-void TMySQL::reconnect() {
-    if (bd) mysql_close(bd);
-    bd = nullptr;
-    // The server just lost is tried last: with a cluster, another node serves at once.
-    bd = connect(*opened_, options(), current_ + 1, current_);
-}
-
 Statement TMySQL::prepare(const std::string& statement) {
     for (bool first_try = true;; first_try = false) {
-        MYSQL& mysql = connection();
+        MYSQL& mysql = bd.handle(options());
         Statement stmt(mysql_stmt_init(&mysql), close_statement);
         if (!stmt) throw_error(mysql);
         const auto started = std::chrono::steady_clock::now();
@@ -281,7 +225,7 @@ Statement TMySQL::prepare(const std::string& statement) {
         // double the user's wait.
         if (in_transaction_ || std::chrono::steady_clock::now() - started >= std::chrono::seconds(timeout_))
             throw lost_during_call(code, started);
-        reconnect();
+        bd.reconnect(options());
     }
 }
 
@@ -295,7 +239,7 @@ std::unique_ptr<TLoadDataSet> TMySQL::exec_sp() {
     Busy busy(*this);
     const auto started = std::chrono::steady_clock::now();
     try {
-        ServerTable table(connection(), table_name_);
+        ServerTable table(bd.handle(options()), table_name_);
         return flux_loaddataset(table);
     } catch (const DatabaseError& error) {
         if (!connection_lost(error.code())) throw;
@@ -316,36 +260,26 @@ void TMySQL::bd_open(const std::string& host, int port, const std::string& dbnam
         throw DatabaseError("Protocole de connexion non pris en charge : « " + protocole + " ».");
     bd_close();
     Busy busy(*this);
-    Settings settings{server_addresses(host, port), dbname, username, password};
-    bd = connect(settings, options(), 0, current_);
-    opened_ = std::move(settings);
-}
-
-std::optional<ServerAddress> TMySQL::connected_server() const {
-    if (!bd || !opened_) return std::nullopt;
-    return opened_->servers[current_];
+    bd.open(ServerNodes(server_addresses(host, port), dbname, username, password), options());
 }
 
 void TMySQL::bd_close() {
-    if (bd) mysql_close(bd);
-    bd = nullptr;
-    opened_.reset();
+    bd.close();
     in_transaction_ = false;
-}
-
-void TMySQL::drop_connection() {
-    if (bd) mysql_close(bd);
-    bd = nullptr;
 }
 
 DatabaseError TMySQL::lost_during_call(unsigned code, std::chrono::steady_clock::time_point started) {
     // A connection that stopped answering is not used again, even if the server comes back: its answer
     // would arrive in the middle of the next call. The next call makes a new one.
-    drop_connection();
+    bd.drop();
     const bool saving = in_transaction_;
     in_transaction_ = false;
+    const bool timed_out = std::chrono::steady_clock::now() - started >= std::chrono::seconds(timeout_);
+    qCWarning(journal_connexion, "connexion perdue pendant %s (n° %u)%s",
+              saving ? "un enregistrement" : "un appel", code,
+              timed_out ? ", sans réponse du serveur dans le délai" : "");
     if (saving) return DatabaseError(transaction_lost, code);
-    if (std::chrono::steady_clock::now() - started >= std::chrono::seconds(timeout_))
+    if (timed_out)
         return DatabaseError("Le serveur de base de données n'a pas répondu dans le délai de " +
                                  std::to_string(timeout_) +
                                  " secondes : l'opération est abandonnée. Réessayez dans un instant.",
@@ -353,127 +287,78 @@ DatabaseError TMySQL::lost_during_call(unsigned code, std::chrono::steady_clock:
     return database_error(code, {});
 }
 
-void TMySQL::throw_call_error(MYSQL_STMT* stmt, std::chrono::steady_clock::time_point started) {
-    const unsigned code = mysql_stmt_errno(stmt);
-    // The server may have run the call: it is not repeated. The next call makes the connection again.
-    if (connection_lost(code)) throw lost_during_call(code, started);
-    throw_error(stmt);
-}
-
 std::string TMySQL::call(const std::string& nom, const std::vector<std::string>& args, bool read_out,
                          std::unique_ptr<TLoadDataSet>* rows) {
     Busy busy(*this);
-    Statement stmt = prepare(call_statement(nom, args.size() + (read_out ? 1 : 0)));
-    const auto started = std::chrono::steady_clock::now();
-    bind_call_arguments(stmt.get(), args, read_out);
-    if (mysql_stmt_execute(stmt.get()) != 0) throw_call_error(stmt.get(), started);
-
-    std::string out;
-    bool out_seen = false;
-    for (int status = 0; status == 0; status = mysql_stmt_next_result(stmt.get())) {
-        if (mysql_stmt_field_count(stmt.get()) == 0) continue;
-        if (is_out_parameters(stmt.get())) {
-            out = read_out_parameter(stmt.get());
-            out_seen = true;
-        } else if (rows && !*rows) {
-            // The procedure sent its rows itself rather than naming a table.
-            StatementRows sent(stmt.get());
-            *rows = flux_loaddataset(sent);
+    try {
+        Statement stmt = prepare(call_statement(nom, args.size() + (read_out ? 1 : 0)));
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<std::string> out;
+        try {
+            out = run_call(stmt.get(), args, read_out, [&](TDataSet& sent) {
+                // The procedure sent its rows itself rather than naming a table.
+                if (rows) *rows = flux_loaddataset(sent);
+            });
+        } catch (const DatabaseError& error) {
+            // The server may have run the call: it is not repeated. The next call makes the connection again.
+            if (connection_lost(error.code())) throw lost_during_call(error.code(), started);
+            throw;
         }
-        mysql_stmt_free_result(stmt.get());
+        if (read_out && !out)
+            throw DatabaseError("La procédure « " + nom + " » n'a pas rendu de paramètre OUT.");
+        return out.value_or("");
+    } catch (const DatabaseError& error) {
+        // The server names the procedure in English: it is named here in the user's words.
+        if (error.code() != ER_SP_DOES_NOT_EXIST && error.code() != ER_SP_WRONG_NO_OF_ARGS) throw;
+        throw DatabaseError(
+            "La base de données n'est pas à jour pour cette version de l'application (procédure « " + nom +
+                " » absente ou différente). Faites-la mettre à jour.",
+            error.code());
     }
-    if (mysql_stmt_errno(stmt.get()) != 0) throw_call_error(stmt.get(), started);
-    if (read_out && !out_seen)
-        throw DatabaseError("La procédure « " + nom + " » n'a pas rendu de paramètre OUT.");
-    return out;
 }
 
 std::unique_ptr<TLoadDataSet> TMySQL::load(const std::string& nom, const std::vector<std::string>& params) {
-    std::vector<std::string> args;
-    args.reserve(params.size());
-    std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
     std::unique_ptr<TLoadDataSet> rows;
-    std::string table = call(nom, args, true, &rows);
+    std::string table = call(nom, load_arguments(params), true, &rows);
     return rows ? std::move(rows) : read_table(table);
 }
 
 void TMySQL::load(const std::string& nom, const std::vector<std::string>& params, std::string& chaine) {
-    std::vector<std::string> args;
-    args.reserve(params.size());
-    std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
-    chaine = call(nom, args, true);
+    chaine = call(nom, load_arguments(params), true);
 }
 
 std::unique_ptr<TRowStream> TMySQL::stream(const std::string& nom, const std::vector<std::string>& params) {
-    if (!opened_) throw DatabaseError("Pas de connexion au serveur de base de données.");
-    std::vector<std::string> args;
-    args.reserve(params.size());
-    std::transform(params.begin(), params.end(), std::back_inserter(args), load_argument);
-    Options listing = options();
+    if (!bd.opened()) throw DatabaseError("Pas de connexion au serveur de base de données.");
+    ConnectionOptions listing = options();
     // A server still writing rows that nobody reads, once the reading is stopped, gives up after a few
     // seconds rather than the usual minute.
     listing.init_command = "SET SESSION net_write_timeout = 5";
-    // The node of the window's connection first, where the user's last save is known already; the next one
-    // when that connection was found lost.
-    const std::size_t first = bd ? current_ : current_ + 1;
-    return std::make_unique<TRowStream>([settings = *opened_, listing, first, nom, args](TRowFeeder& feeder) {
+    return std::make_unique<TRowStream>([nodes = bd.nodes(), listing, first = bd.preferred_node(), nom,
+                                         args = load_arguments(params)](TRowFeeder& feeder) {
         std::size_t from = first;
         for (std::size_t attempt = 1;; ++attempt) {
             std::size_t node = from;
             std::size_t fed = 0;
             try {
-                read_listing(settings, listing, from, node, fed, nom, args, feeder);
+                read_listing(nodes, listing, from, node, fed, nom, args, feeder);
                 return;
             } catch (const DatabaseError& error) {
                 if (feeder.cancelled() || !connection_lost(error.code())) throw;
-                // Lost before its first row, a listing (it only reads) is read again on another node:
-                // the user has seen nothing yet. Lost later, the rows shown stay and the list says it
-                // is incomplete.
+                // Lost before its first row, a listing (it only reads) is read again on another node: the
+                // user has seen nothing yet. Lost later, the rows shown stay and the list says it is
+                // incomplete.
                 if (fed > 0)
                     throw DatabaseError("La connexion au serveur de base de données a été perdue pendant la "
                                         "lecture de la liste : elle est incomplète. Relancez la recherche.",
                                         error.code());
-                if (attempt >= settings.servers.size()) throw;
+                if (attempt >= nodes.size()) throw;
+                qCWarning(journal_connexion,
+                          "liste « %s » : connexion perdue avant la première ligne, relue ailleurs",
+                          nom.c_str());
                 from = node + 1;
             }
         }
     });
-}
-
-void TMySQL::read_listing(const Settings& settings, const Options& options, std::size_t first,
-                          std::size_t& node, std::size_t& fed, const std::string& nom,
-                          const std::vector<std::string>& args, TRowFeeder& feeder) {
-    // A connection of its own: the window's connection stays free for everything else meanwhile.
-    std::unique_ptr<MYSQL, void (*)(MYSQL*)> handle(connect(settings, options, first, node), mysql_close);
-    feeder.set_connection(handle.get());
-    struct Detach {
-        TRowFeeder& feeder;
-        ~Detach() { feeder.set_connection(nullptr); }
-    } detach{feeder};
-    Statement stmt(mysql_stmt_init(handle.get()), close_statement);
-    if (!stmt) throw_error(*handle);
-    const std::string statement = call_statement(nom, args.size() + 1);
-    if (mysql_stmt_prepare(stmt.get(), statement.data(), statement.size()) != 0) throw_error(stmt.get());
-    bind_call_arguments(stmt.get(), args, true);
-    if (mysql_stmt_execute(stmt.get()) != 0) throw_error(stmt.get());
-    bool rows_sent = false;
-    std::string table;
-    for (int status = 0; status == 0; status = mysql_stmt_next_result(stmt.get())) {
-        if (mysql_stmt_field_count(stmt.get()) == 0) continue;
-        if (is_out_parameters(stmt.get())) {
-            table = read_out_parameter(stmt.get());
-        } else if (!rows_sent) {
-            rows_sent = true;
-            StatementRows sent(stmt.get());
-            feed(sent, feeder, fed);
-        }
-        mysql_stmt_free_result(stmt.get());
-    }
-    if (mysql_stmt_errno(stmt.get()) != 0) throw_error(stmt.get());
-    if (!rows_sent && !feeder.cancelled()) {
-        ServerTable named(*handle, table);
-        feed(named, feeder, fed);
-    }
 }
 
 void TMySQL::exec(const std::string& nom, const std::vector<std::string>& params) {
@@ -482,35 +367,53 @@ void TMySQL::exec(const std::string& nom, const std::vector<std::string>& params
 
 void TMySQL::begin_transaction() {
     // Nothing is lost yet: a connection found closed is made again before the transaction starts.
-    if (mysql_autocommit(&connection(), 0) != 0) {
-        if (!connection_lost(mysql_errno(bd))) throw_error(*bd);
-        reconnect();
-        if (mysql_autocommit(bd, 0) != 0) throw_error(*bd);
+    if (mysql_autocommit(&bd.handle(options()), 0) != 0) {
+        if (!connection_lost(mysql_errno(bd.native_handle()))) throw_error(*bd.native_handle());
+        bd.reconnect(options());
+        if (mysql_autocommit(bd.native_handle(), 0) != 0) throw_error(*bd.native_handle());
     }
     in_transaction_ = true;
 }
 
 void TMySQL::commit() {
     in_transaction_ = false;
-    if (!bd) throw DatabaseError(transaction_lost);
+    if (!bd.connected()) throw DatabaseError(transaction_lost);
     Busy busy(*this);
-    if (mysql_commit(bd) != 0) {
-        const unsigned code = mysql_errno(bd);
+    MYSQL* handle = bd.native_handle();
+    if (ended_by_server(handle)) {
+        // The session ended before COMMIT was sent: the server rolled the transaction back.
+        qCWarning(journal_connexion,
+                  "connexion fermée par le serveur avant la validation : rien n'est enregistré");
+        bd.drop();
+        throw DatabaseError(transaction_lost, CR_SERVER_LOST);
+    }
+    if (mysql_commit(handle) != 0) {
+        const unsigned code = mysql_errno(handle);
         if (connection_lost(code)) {
             // COMMIT was sent: the server may have made it before the connection went.
-            drop_connection();
+            qCWarning(journal_connexion, "connexion perdue pendant la validation (n° %u) : issue inconnue",
+                      code);
+            bd.drop();
             throw CommitOutcomeUnknown(commit_lost, code);
         }
-        throw_error(*bd);
+        throw_error(*handle);
     }
-    if (mysql_autocommit(bd, 1) != 0) throw_error(*bd);
+    // The server acknowledged COMMIT: the save is made, whatever happens to the connection now. One that
+    // fails here is dropped; the next call makes a new one, which starts in autocommit mode as every new one.
+    if (mysql_autocommit(handle, 1) != 0) {
+        qCWarning(journal_connexion,
+                  "connexion perdue juste après la validation (n° %u) : l'enregistrement est fait",
+                  mysql_errno(handle));
+        bd.drop();
+    }
 }
 
 void TMySQL::rollback() {
     in_transaction_ = false;
     // Without its connection the transaction is gone already: the server rolled it back.
-    if (!bd) return;
-    if (mysql_rollback(bd) != 0 || mysql_autocommit(bd, 1) != 0) throw_error(*bd);
+    if (!bd.connected()) return;
+    MYSQL* handle = bd.native_handle();
+    if (mysql_rollback(handle) != 0 || mysql_autocommit(handle, 1) != 0) throw_error(*handle);
 }
 
 TransactionScope::~TransactionScope() {

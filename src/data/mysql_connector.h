@@ -3,6 +3,7 @@
 #include "connection_settings.h"
 #include "errors.h"
 #include "load_dataset.h"
+#include "server_nodes.h"
 
 #include <chrono>
 #include <functional>
@@ -12,7 +13,6 @@
 #include <vector>
 
 struct st_mysql;
-class TRowFeeder;
 class TRowStream;
 
 // The program's only gateway to the server: opens the connection from explicit settings and runs stored
@@ -36,11 +36,11 @@ public:
     void bd_open(const std::string& host, int port, const std::string& dbname, const std::string& username,
                  const std::string& password, const std::string& protocole, const std::string& librairie);
     void bd_close();
-    bool connected() const { return bd != nullptr; }
+    bool connected() const { return bd.connected(); }
     // The server of the open connection.
-    std::optional<ServerAddress> connected_server() const;
+    std::optional<ServerAddress> connected_server() const { return bd.server(); }
     // The client library's connection, for measurements that compare with the library's own reading.
-    st_mysql* native_handle() const { return bd; }
+    st_mysql* native_handle() const { return bd.native_handle(); }
 
     std::unique_ptr<TLoadDataSet> load(const std::string& nom, const std::vector<std::string>& params);
     void load(const std::string& nom, const std::vector<std::string>& params, std::string& chaine);
@@ -68,47 +68,17 @@ public:
     // Told true when a call to the server starts and false when it ends (the window shows a wait cursor).
     void set_busy_indicator(std::function<void(bool)> indicator) { busy_indicator_ = std::move(indicator); }
 
-    // All or nothing: the client library's own transaction calls. A connection lost during COMMIT raises
-    // CommitOutcomeUnknown.
+    // All or nothing: the client library's own transaction calls. A connection found ended before COMMIT is
+    // sent raises a DatabaseError saying that nothing was saved; one lost during COMMIT raises
+    // CommitOutcomeUnknown; one lost once the server has acknowledged COMMIT takes nothing back: commit()
+    // returns, the save is made.
     void begin_transaction();
     void commit();
     void rollback();
 
 private:
-    struct Settings {
-        std::vector<ServerAddress> servers;
-        std::string dbname;
-        std::string username;
-        std::string password;
-    };
-
-    // The open connection; one found closed since the last call is made again from the same settings.
-    st_mysql& connection();
-    // How a connection is made, besides where to.
-    struct Options {
-        bool tls_required = false;
-        std::string tls_ca;
-        int timeout = 60;
-        // A statement that this connection alone runs first (a listing's own session settings).
-        const char* init_command = nullptr;
-    };
-    Options options() const { return {tls_required_, tls_ca_, timeout_}; }
-    // Tries the servers in turn from the one at `first`, round the list; `answered` is set to the one that
-    // answered.
-    static st_mysql* connect(const Settings& settings, const Options& options, std::size_t first,
-                             std::size_t& answered);
-    static st_mysql* connect_to(const Settings& settings, const Options& options,
-                                const ServerAddress& server);
-    // One reading of a listing for stream(), on a connection of its own made from the server at `first`:
-    // `node` is set to the server that answered, `fed` counts the rows handed over.
-    static void read_listing(const Settings& settings, const Options& options, std::size_t first,
-                             std::size_t& node, std::size_t& fed, const std::string& nom,
-                             const std::vector<std::string>& args, TRowFeeder& feeder);
-    void reconnect();
-    void drop_connection();
+    ConnectionOptions options() const { return {tls_required_, tls_ca_, timeout_}; }
     // The error of a call that ran, in the user's words when the connection was lost during it.
-    [[noreturn]] void throw_call_error(struct st_mysql_stmt* stmt,
-                                       std::chrono::steady_clock::time_point started);
     DatabaseError lost_during_call(unsigned code, std::chrono::steady_clock::time_point started);
     // A statement ready to run. Preparing runs nothing on the server, so a connection found lost there is
     // made again once and the preparation repeated; outside a transaction only, since a transaction dies
@@ -123,9 +93,7 @@ private:
 
     class Busy;
 
-    st_mysql* bd = nullptr;
-    std::optional<Settings> opened_; // from the last bd_open, until bd_close
-    std::size_t current_ = 0;        // in opened_->servers
+    NodeConnection bd;
     bool in_transaction_ = false;
     bool tls_required_ = false;
     int timeout_ = 60;
@@ -133,9 +101,6 @@ private:
     std::string table_name_;
     std::function<void(bool)> busy_indicator_;
 };
-
-// Surrounding blanks and control characters removed; the empty-argument marker when nothing is left.
-std::string load_argument(const std::string& argument);
 
 // The marker sent in place of an empty argument: U+00FF ten times.
 extern const std::string empty_argument_marker;

@@ -130,12 +130,14 @@ void Tf_gabarit::FormShow() {
     ::style.panel_travail(pnl_safezone);
     ::style.panel_defaut(pnl_info);
     resize(1200, 800);
-    // Said once, before connecting: a password file others can read is worth knowing even when the
-    // connection then fails.
+    // Said once, before connecting: a password file others can read, or a setting that was not read, is
+    // worth knowing even when the connection then fails.
     if (!permissions_checked_) {
         permissions_checked_ = true;
-        if (auto warning = ConnectionSettings::permission_warning(ConnectionSettings::config_path()))
-            messages().ShowMessage(QString::fromStdString(*warning));
+        QStringList said;
+        for (const auto& warning : ConnectionSettings::warnings(ConnectionSettings::config_path()))
+            said << QString::fromStdString(warning);
+        if (!said.isEmpty()) messages().ShowMessage(said.join('\n'));
     }
     try {
         modele.open();

@@ -1,6 +1,8 @@
 #include "admin_connection.h"
+#include "commit_cutter.h"
 #include "connection_settings.h"
 #include "errors.h"
+#include "journal.h"
 #include "mysql_connector.h"
 #include "regional_settings.h"
 #include "row_stream.h"
@@ -8,9 +10,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mysql.h>
@@ -76,6 +80,11 @@ class TestConnector : public QObject {
 
     TMySQL connector;
     ConnectionSettings settings;
+    QTemporaryDir journal_dir;
+    QString journal() const {
+        QFile file(journal_dir.filePath("journal.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
 
     void open() {
         connector.bd_open(settings.host, settings.port, database, settings.user,
@@ -93,6 +102,7 @@ private slots:
         REQUIRE_TEST_SERVER();
         set_regional(RegionalSettings::french());
         settings = ConnectionSettings::load();
+        start_journal(journal_dir.filePath("journal.log"));
         AdminConnection admin;
         admin.run(std::string("DROP DATABASE IF EXISTS ") + database);
         admin.run(std::string("CREATE DATABASE ") + database + " CHARACTER SET utf8mb4");
@@ -321,9 +331,12 @@ private slots:
                           settings.protocole, settings.librairie);
             QFAIL("no error");
         } catch (const DatabaseError& e) {
-            QVERIFY(std::string(e.what()).find("Access denied") != std::string::npos);
+            QVERIFY2(QString::fromUtf8(e.what()).contains("mot de passe incorrect"), e.what());
             QVERIFY(std::string(e.what()).find("mauvais") == std::string::npos);
         }
+        // The server's words for support, in the journal; the password nowhere.
+        QVERIFY2(journal().contains("erreur n° 1045 : Access denied"), qPrintable(journal()));
+        QVERIFY(!journal().contains("mauvais"));
         QVERIFY(!other.connected());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, other.bd_open(settings.host, settings.port, database,
                                                               settings.user, "", "postgresql", ""));
@@ -385,6 +398,7 @@ private slots:
         kill();
         connector.exec("p_garde", {"après coupure"});
         QCOMPARE(received("après coupure"), std::string("1")); // run once, not twice
+        QVERIFY2(journal().contains("[gestinterv.connexion] connexion refaite sur"), qPrintable(journal()));
         QCOMPARE(value("p_echo", {"encore"}), std::string("encore"));
 
         const std::string idle = "SET SESSION wait_timeout = 1";
@@ -435,6 +449,80 @@ private slots:
         QCOMPARE(value("p_echo", {"reprise"}), std::string("reprise"));
     }
 
+    // Killed between its last statement and COMMIT, a save is certainly not made, and the user is told so
+    // rather than "it cannot be known".
+    void save_whose_connection_ended_before_commit_is_not_made() {
+        AdminConnection admin;
+        const std::string count = std::string("SELECT COUNT(*) FROM ") + database + ".recu";
+        const auto before = admin.scalar(count);
+        const auto id = std::to_string(mysql_thread_id(connector.native_handle()));
+        AdminConnection node(AdminConnection::socket_serving(connector));
+        try {
+            TransactionScope scope(connector);
+            connector.exec("p_garde", {"jamais validé"});
+            node.run("KILL CONNECTION " + id);
+            QTRY_COMPARE(node.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id),
+                         std::string("0"));
+            scope.commit();
+            QFAIL("no error");
+        } catch (const CommitOutcomeUnknown& e) {
+            QFAIL(e.what());
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains("rien n'a été enregistré"), e.what());
+        }
+        QCOMPARE(admin.scalar(count), before);
+        QCOMPARE(value("p_echo", {"reprise"}), std::string("reprise"));
+    }
+
+    // The server acknowledged COMMIT, then the connection went (the next statement fails): the save is made
+    // and commit() says so by returning; the next call goes on, on a new connection.
+    void save_cut_after_commit_acknowledged_is_made() {
+        CommitCutter relay(server_addresses(settings.host, settings.port).front().port);
+        connector.bd_open("127.0.0.1", relay.port(), database, settings.user, settings.password.value_or(""),
+                          settings.protocole, settings.librairie);
+        const auto direct = qScopeGuard([&] { open(); });
+        {
+            TransactionScope scope(connector);
+            connector.exec("p_garde", {"validé puis coupé"});
+            relay.cut_next_commit(CommitCutter::Cut::after_acknowledgement);
+            scope.commit();
+        }
+        QVERIFY(relay.cut_done());
+        QCOMPARE(AdminConnection().scalar(std::string("SELECT COUNT(*) FROM ") + database +
+                                          ".recu WHERE valeur = 'validé puis coupé'"),
+                 std::string("1"));
+        QCOMPARE(value("p_echo", {"ensuite"}), std::string("ensuite"));
+    }
+
+    // Cut while opening its session, by a server that is running: said so (not "check that it is started"),
+    // in French, for the window's connection and for a listing's own.
+    void cut_while_opening_the_session() {
+        CommitCutter relay(server_addresses(settings.host, settings.port).front().port);
+        const auto direct = qScopeGuard([&] { open(); });
+        const QString said =
+            "Le serveur de base de données a répondu puis coupé la connexion pendant l'ouverture "
+            "de la session.";
+        relay.cut_next_login();
+        try {
+            connector.bd_open("127.0.0.1", relay.port(), database, settings.user,
+                              settings.password.value_or(""), settings.protocole, settings.librairie);
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(said), e.what());
+        }
+        connector.bd_open("127.0.0.1", relay.port(), database, settings.user, settings.password.value_or(""),
+                          settings.protocole, settings.librairie);
+        relay.cut_next_login();
+        auto stream = connector.stream("p_beaucoup", {"10"});
+        stream->wait(std::chrono::seconds(30), 1 << 30);
+        try {
+            stream->rethrow_failure();
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(said), e.what());
+        }
+    }
+
     // What the server and the client library say in English reaches the user in French.
     void english_errors_reach_the_user_in_french() {
         auto french = [](const DatabaseError& e, const char* start) {
@@ -471,8 +559,10 @@ private slots:
         QCOMPARE(value("p_echo", {"reprise"}), std::string("reprise"));
     }
 
-    // A server that stops answering in the middle of a call (frozen here, as by a network cut) gives up the
-    // call with a message once the set time has passed; the next call works once the server answers again.
+    // A server that stops answering (frozen here, as by a network cut): every call gives up with a message
+    // once the set time has passed, whatever it was doing (a call in its course, making the connection again,
+    // a listing on a connection of its own, a COMMIT, opening); the next call works once the server answers
+    // again.
     void frozen_server_times_out() {
         // A frozen node would be put out of the cluster by the others: test_cluster_failover covers a lost
         // node.
@@ -486,6 +576,12 @@ private slots:
         const int seconds = 3;
         connector.set_timeout(seconds);
         open();
+        TMySQL saving; // a save under way when the server stops
+        saving.set_timeout(seconds);
+        saving.bd_open(settings.host, settings.port, database, settings.user, settings.password.value_or(""),
+                       settings.protocole, settings.librairie);
+        saving.begin_transaction();
+        saving.exec("p_garde", {"figé avant validation"});
         const auto restore = qScopeGuard([&] {
             ::kill(server, SIGCONT);
             connector.set_timeout(ConnectionSettings().timeout);
@@ -497,20 +593,49 @@ private slots:
             return stat.open(QIODevice::ReadOnly) && stat.readAll().split(' ').value(2) == "T";
         };
         QTRY_VERIFY(stopped());
-        const auto start = std::chrono::steady_clock::now();
-        QString message;
-        try {
-            value("p_echo", {"figé"});
-        } catch (const DatabaseError& e) {
-            message = QString::fromUtf8(e.what());
-        }
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        struct Outcome {
+            const char* what;
+            QString message;
+            double waited;
+        };
+        std::vector<Outcome> outcomes;
+        auto timed = [&](const char* what, const std::function<void()>& action) {
+            const auto start = std::chrono::steady_clock::now();
+            QString message;
+            try {
+                action();
+            } catch (const DatabaseError& e) {
+                message = QString::fromUtf8(e.what());
+            }
+            const double waited =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            qInfo("frozen server, %s: message after %.1f s (timeout %d s): %s", what, waited, seconds,
+                  qPrintable(message));
+            outcomes.push_back({what, message, waited});
+        };
+        timed("call", [&] { value("p_echo", {"figé"}); });
+        timed("call made again", [&] { value("p_echo", {"figé"}); });
+        timed("listing", [&] {
+            auto stream = connector.stream("p_beaucoup", {"10"});
+            stream->wait(std::chrono::seconds(10 * seconds), 1 << 30);
+            stream->rethrow_failure();
+        });
+        timed("commit", [&] { saving.commit(); });
+        timed("open", [&] { open(); });
         ::kill(server, SIGCONT);
-        qInfo("frozen server: message after %.1f s (timeout %d s)", waited, seconds);
-        QCOMPARE(message,
+
+        QCOMPARE(outcomes.front().message,
                  QString("Le serveur de base de données n'a pas répondu dans le délai de 3 secondes : "
                          "l'opération est abandonnée. Réessayez dans un instant."));
-        QVERIFY2(waited >= seconds - 0.5 && waited < 3 * seconds + 2, qPrintable(QString::number(waited)));
+        QVERIFY(outcomes.front().waited >= seconds - 0.5);
+        QVERIFY(journal().contains(
+            "connexion perdue pendant un appel (n° 2013), sans réponse du serveur dans le délai"));
+        for (const Outcome& outcome : outcomes) {
+            QVERIFY2(!outcome.message.isEmpty(), outcome.what);
+            QVERIFY2(outcome.waited < seconds + 1, outcome.what);
+        }
+        open();
         QCOMPARE(value("p_echo", {"dégelé"}), std::string("dégelé"));
     }
 

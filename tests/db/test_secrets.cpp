@@ -673,7 +673,7 @@ private slots:
             connector.bd_open(settings.host, settings.port, app_database, account, second, "mysql", "");
             QFAIL("no error");
         } catch (const DatabaseError& e) {
-            QVERIFY2(QString::fromUtf8(e.what()).contains("Access denied"), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains("mot de passe incorrect"), e.what());
             QVERIFY(std::string(e.what()).find(second) == std::string::npos);
         }
 
@@ -697,34 +697,44 @@ private slots:
         }
     }
 
-    // The main window at start: the warning about a file others can read, once, then the connection's
-    // failure; the password in neither.
+    // The main window at start: the warning about a file others can read or a line it did not read, once,
+    // then the connection's failure; the password in neither.
     void start_up_messages_data() {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<bool>("warned");
-        QTest::newRow("private file") << 0600 << false;
-        QTest::newRow("file others can read") << 0644 << true;
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("warning"); // empty: none
+        QTest::newRow("private file") << 0600 << ""
+                                      << "";
+        QTest::newRow("file others can read") << 0644 << ""
+                                              << ", qui contient le mot de passe";
+        QTest::newRow("a setting misspelt") << 0600 << "pasword=Mauvais-c0ffee42\n"
+                                            << ", ligne 6 : paramètre « pasword » inconnu";
     }
     void start_up_messages() {
         QFETCH(int, mode);
-        QFETCH(bool, warned);
+        QFETCH(QString, line);
+        QFETCH(QString, warning);
+        const bool warned = !warning.isEmpty();
         const std::string password = "Mauvais-c0ffee42";
         QTemporaryDir dir;
         const QString path = dir.filePath("connexion.conf");
         write_file(path,
-                   "host=" + settings.host + "\nport=" + std::to_string(settings.port) + "\ndatabase=" +
-                       settings.database + "\nuser=" + settings.user + "\npassword=" + password + "\n",
+                   "host=" + settings.host + "\nport=" + std::to_string(settings.port) +
+                       "\ndatabase=" + settings.database + "\nuser=" + settings.user +
+                       "\npassword=" + password + "\n" + line.toStdString(),
                    mode);
         ScopedEnv config("GESTINTERV_CONFIG", path.toLocal8Bit());
         {
             Tf_gabarit window;
             window.show();
             QCOMPARE(recorder().shown.size(), warned ? 2 : 1);
-            if (warned) QVERIFY(recorder().shown.first().contains(path + ", qui contient le mot de passe"));
+            if (warned)
+                QVERIFY2(recorder().shown.first().contains(path + warning),
+                         qPrintable(recorder().shown.first()));
             QVERIFY2(
                 recorder().shown.last().startsWith("Connexion au serveur de base de données impossible."),
                 qPrintable(recorder().shown.last()));
-            QVERIFY(recorder().shown.last().contains("Access denied"));
+            QVERIFY(recorder().shown.last().contains("mot de passe incorrect"));
 
             window.hide();
             window.show();
@@ -855,13 +865,16 @@ private slots:
         }
         if (outcome == "refused") {
             QVERIFY(!model.connected());
-            QVERIFY2(error.contains("SSL"), qPrintable(error));
+            QVERIFY2(error.contains("connexion chiffrée"), qPrintable(error));
             QVERIFY(!error.contains(TlsServer::password));
             return;
         }
         QVERIFY2(model.connected(), qPrintable(error));
         const char* cipher = mysql_get_ssl_cipher(model.native_handle());
         if (outcome == "encrypted") QVERIFY(cipher && *cipher);
+        // A save commits: what the encryption may leave waiting on the connection is not taken for its end.
+        TransactionScope transaction(model);
+        transaction.commit();
     }
 };
 

@@ -224,18 +224,21 @@ private slots:
     }
 
     // The connection cut during COMMIT, before the server got it or after it committed: the clerk is told
-    // which, from what the server holds once connected again.
+    // which, from what the server holds once connected again. Cut once COMMIT is acknowledged: saved, and
+    // nothing to tell.
     void save_cut_at_commit_data() {
         QTest::addColumn<bool>("adding");
-        QTest::addColumn<bool>("committed");
-        QTest::newRow("change, not committed") << false << false;
-        QTest::newRow("change, committed") << false << true;
-        QTest::newRow("new, not committed") << true << false;
-        QTest::newRow("new, committed") << true << true;
+        QTest::addColumn<CommitCutter::Cut>("cut");
+        QTest::newRow("change, not committed") << false << CommitCutter::Cut::before_commit;
+        QTest::newRow("change, committed") << false << CommitCutter::Cut::after_commit;
+        QTest::newRow("change, acknowledged") << false << CommitCutter::Cut::after_acknowledgement;
+        QTest::newRow("new, not committed") << true << CommitCutter::Cut::before_commit;
+        QTest::newRow("new, committed") << true << CommitCutter::Cut::after_commit;
+        QTest::newRow("new, acknowledged") << true << CommitCutter::Cut::after_acknowledgement;
     }
     void save_cut_at_commit() {
         QFETCH(bool, adding);
-        QFETCH(bool, committed);
+        QFETCH(CommitCutter::Cut, cut);
         CommitCutter relay(first_server_port());
         connect_through(relay);
         const auto direct = qScopeGuard([] { modele.open(); });
@@ -256,7 +259,7 @@ private slots:
             open_intervention("edit", num);
         }
         type_objet("Saisie coupée");
-        relay.cut_next_commit(committed ? CommitCutter::Cut::after_commit : CommitCutter::Cut::before_commit);
+        relay.cut_next_commit(cut);
         fd()->btn_valider->click();
         QVERIFY(relay.cut_done());
 
@@ -264,7 +267,11 @@ private slots:
             "La connexion au serveur de base de données a été perdue pendant la validation de "
             "l'intervention n°" +
             QString::fromStdString(saved);
-        if (committed) {
+        if (cut == CommitCutter::Cut::after_acknowledgement) {
+            QVERIFY(recorder().shown.isEmpty());
+            QVERIFY(!fd()->isVisible());
+            QVERIFY(stored(saved).find("|Saisie coupée|") != std::string::npos);
+        } else if (cut == CommitCutter::Cut::after_commit) {
             QCOMPARE(recorder().shown, QStringList{lost + ", mais l'enregistrement a bien été fait."});
             QVERIFY(!fd()->isVisible());
             QVERIFY(stored(saved).find("|Saisie coupée|") != std::string::npos);
@@ -286,12 +293,13 @@ private slots:
 
     // The same cut during a deletion: gone from the server, the line goes; still there, the clerk is told.
     void deletion_cut_at_commit_data() {
-        QTest::addColumn<bool>("committed");
-        QTest::newRow("not committed") << false;
-        QTest::newRow("committed") << true;
+        QTest::addColumn<CommitCutter::Cut>("cut");
+        QTest::newRow("not committed") << CommitCutter::Cut::before_commit;
+        QTest::newRow("committed") << CommitCutter::Cut::after_commit;
+        QTest::newRow("acknowledged") << CommitCutter::Cut::after_acknowledgement;
     }
     void deletion_cut_at_commit() {
-        QFETCH(bool, committed);
+        QFETCH(CommitCutter::Cut, cut);
         CommitCutter relay(first_server_port());
         connect_through(relay);
         const auto direct = qScopeGuard([] { modele.open(); });
@@ -299,10 +307,10 @@ private slots:
 
         show_line(num);
         recorder().answers.push_back(QMessageBox::Yes);
-        relay.cut_next_commit(committed ? CommitCutter::Cut::after_commit : CommitCutter::Cut::before_commit);
+        relay.cut_next_commit(cut);
         f_list_interventions->btn_line_delete->click();
         QVERIFY(relay.cut_done());
-        if (committed) {
+        if (cut != CommitCutter::Cut::before_commit) {
             QVERIFY(recorder().shown.isEmpty());
             QCOMPARE(stored(num), std::string("#"));
             QCOMPARE(f_list_interventions->flux()->Count(), 0);

@@ -4,7 +4,8 @@
 #     administrator is the account the scripts connect as;
 #   - a stale pid file whose number belongs to another program of the user: status, stop and start never
 #     take that program for the server, never signal it, and start starts the server;
-#   - the loader keeps a password with quotes and backslashes intact (it goes into SQL as a literal).
+#   - the loader keeps a password with quotes and backslashes intact (it goes into SQL as a literal);
+#   - a start that fails shows its own cause, not an earlier start's log.
 # It runs as an ordinary user: under root (CI), as a throwaway system account made here and removed at
 # the end. Every command is bounded in time.
 set -euo pipefail
@@ -158,6 +159,13 @@ printf '[client]\nuser=gi_quote\npassword=%s\n' "${escaped//\"/\\\"}" >"$app_cnf
 got=$(as_user PATH=/usr/bin:/bin mariadb "--defaults-extra-file=$app_cnf" --protocol=tcp -h 127.0.0.1 -P "$port" \
   --batch --skip-column-names -e 'SELECT CURRENT_USER()' 2>&1) || true
 [ "$got" = "gi_quote@127.0.0.1" ] || fail "mot de passe altéré par le chargement : $got"
+
+# --- a start that fails says why, not what an earlier start left in the log -----------------------------------
+control stop >/dev/null || fail "stop"
+out=$(as_user "${server_env[@]/#GESTINTERV_DB_OPTIONS=*/GESTINTERV_DB_OPTIONS=--option-inconnue-gestinterv}" \
+  "$dbserver" start 2>&1) && fail "start accepte une option inconnue : $out"
+grep -q 'option-inconnue-gestinterv' <<<"$out" || fail "start ne dit pas la cause de son échec : $out"
+grep -qE 'ready for connections|Shutdown complete' <<<"$out" && fail "start montre le journal d'un démarrage précédent : $out"
 
 if ((failures)); then
   echo "test_dbserver : $failures contrôle(s) en échec" >&2

@@ -39,8 +39,10 @@ bool send_all(int fd, const char* data, std::size_t size) {
 struct Pair {
     int client;
     int server;
-    std::string pending;           // client bytes not yet forwarded: an incomplete packet
-    bool drop_next_answer = false; // the COMMIT went through: its answer is not passed on
+    std::string pending;             // client bytes not yet forwarded: an incomplete packet
+    bool drop_next_answer = false;   // the COMMIT went through: its answer is not passed on
+    bool cut_next_request = false;   // the COMMIT and its answer went through: what follows does not
+    bool cut_after_greeting = false; // a login cut: the server's first packet passes, then nothing
     bool closed = false;
 
     void close() {
@@ -98,7 +100,7 @@ void CommitCutter::serve() {
             const int client = ::accept(listener_, nullptr, nullptr);
             const int server = client >= 0 ? connect_to(server_port_) : -1;
             if (server >= 0)
-                pairs.push_back(Pair{client, server, {}, false, false});
+                pairs.push_back(Pair{client, server, {}, false, false, cut_login_.exchange(false), false});
             else if (client >= 0)
                 ::close(client);
         }
@@ -117,6 +119,11 @@ void CommitCutter::serve() {
                     pair.close();
                     continue;
                 }
+                if (pair.cut_after_greeting) {
+                    ++cuts_;
+                    pair.close();
+                    continue;
+                }
             }
             if (from_client) {
                 const ssize_t got = ::recv(pair.client, buffer, sizeof buffer, 0);
@@ -131,6 +138,11 @@ void CommitCutter::serve() {
                     if (pair.pending.size() < 4 + size) break;
                     const std::string packet = pair.pending.substr(0, 4 + size);
                     pair.pending.erase(0, 4 + size);
+                    if (pair.cut_next_request) {
+                        ++cuts_;
+                        pair.close();
+                        break;
+                    }
                     const Cut cut = armed_;
                     if (cut != Cut::none && is_commit(packet.substr(4))) {
                         armed_ = Cut::none;
@@ -139,7 +151,10 @@ void CommitCutter::serve() {
                             pair.close();
                             break;
                         }
-                        pair.drop_next_answer = true;
+                        if (cut == Cut::after_commit)
+                            pair.drop_next_answer = true;
+                        else
+                            pair.cut_next_request = true;
                     }
                     if (!send_all(pair.server, packet.data(), packet.size())) pair.close();
                 }
