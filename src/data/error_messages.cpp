@@ -14,6 +14,13 @@ bool lock_conflict(unsigned code) {
     return code == ER_LOCK_DEADLOCK || code == ER_LOCK_WAIT_TIMEOUT;
 }
 
+DatabaseError database_error(unsigned code, const std::string& server_text) {
+    const auto bar = server_text.find('|');
+    if (code == field_refused && bar != std::string::npos)
+        return DatabaseError(server_text.substr(bar + 1), code, server_text.substr(0, bar));
+    return DatabaseError(french_message(code, server_text), code);
+}
+
 std::string french_message(unsigned code, const std::string& server_text) {
     if (connection_lost(code)) return "La connexion au serveur de base de données a été perdue. Recommencez.";
     if (lock_conflict(code))
@@ -22,9 +29,11 @@ std::string french_message(unsigned code, const std::string& server_text) {
     switch (code) {
     case 0:
     case ER_SIGNAL_EXCEPTION: // the procedures' refusals, written for the user
-    case intervention_changed_elsewhere:
-    case intervention_deleted_elsewhere:
+    case record_changed_elsewhere:
+    case record_deleted_elsewhere:
         return server_text;
+    case field_refused:
+        return server_text.substr(server_text.find('|') + 1);
     case CR_CONNECTION_ERROR:
     case CR_CONN_HOST_ERROR:
     case CR_UNKNOWN_HOST:
