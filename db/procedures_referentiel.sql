@@ -167,7 +167,7 @@ BEGIN
     CALL priv_refus_champ('tarif', 'Le champ « tarif » est obligatoire.');
   END IF;
   IF v NOT REGEXP '^([0-9]{1,8}([.,][0-9]{0,2})?|[.,][0-9]{1,2})$' THEN
-    CALL priv_refus_champ('tarif', CONCAT('Tarif invalide : « ', LEFT(v, 30), ' » (montant positif, deux décimales au plus).'));
+    CALL priv_refus_champ('tarif', 'Tarif invalide : un montant positif ou nul, deux décimales au plus.');
   END IF;
   RETURN CAST(REPLACE(v, ',', '.') AS DECIMAL(10,2));
 END $$

@@ -436,7 +436,7 @@ private slots:
         QTest::newRow("unit not in the list") << "prestation" << with(prestation, 3, "m2") << "unite"
                                               << "Unité inconnue : « m2 » (choisissez-la dans la liste).";
         QTest::newRow("price") << "prestation" << with(prestation, 2, "-3") << "tarif"
-                               << "Tarif invalide : « -3 » (montant positif, deux décimales au plus).";
+                               << "Tarif invalide : un montant positif ou nul, deux décimales au plus.";
     }
     void refused_entries_name_their_field() {
         QFETCH(QString, kind);

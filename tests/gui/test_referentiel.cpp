@@ -271,7 +271,7 @@ private slots:
                                  << "tarif=1 250"
                                  << "1250,00"
                                  << "tarif=12,555"
-                                 << "Tarif invalide : « 12,555 » (montant positif, deux décimales au plus)."
+                                 << "Tarif invalide : un montant positif ou nul, deux décimales au plus."
                                  << "DEP05"
                                  << "La prestation « DEP05 » figure sur la facture de";
     }
