@@ -8,8 +8,9 @@
 #include <functional>
 #include <optional>
 
-// The catalogue of the application's business operations: one method per stored procedure, each a thin call
-// of the connector with the procedure's name and the method's arguments in order.
+// The catalogue of the application's business operations: one method per stored procedure of the
+// interventions, and the operations of every kind of reference record through its description, each a thin
+// call of the connector with the procedure's name and the method's arguments in order.
 class Tmodele : public TMySQL {
 public:
     using TListe = std::unique_ptr<TLoadDataSet>;
