@@ -12,10 +12,12 @@
 --  * sp_X_liste (numéro, nom, ville) : critères combinés (tous ceux donnés
 --    doivent correspondre), numéro à l'identique, nom et ville « contient »
 --    sans tenir compte des majuscules ni des accents ; aucun critère : tout ;
---  * sp_X_num (numéro) : la fiche, une ligne ou aucune ;
---  * sp_X_insert, sp_X_update (champs de la fiche, dans l'ordre) ;
---  * sp_X_delete (numéro) : refusée, avec ce qui l'utilise, pour tout ce
---    qui sert encore ailleurs. Une prestation ou un conseiller se retire
+--  * sp_X_num (numéro) : la fiche, une ligne ou aucune, avec sa version ;
+--  * sp_X_insert (champs de la fiche, dans l'ordre), sp_X_update (les
+--    mêmes, puis la version lue) : une saisie refusée l'est sur son champ
+--    (priv_refus_champ) ;
+--  * sp_X_delete (numéro, version lue) : refusée, avec ce qui l'utilise,
+--    pour tout ce qui sert encore ailleurs. Une prestation ou un conseiller se retire
 --    à la place (champ « retire » de la fiche) : plus proposé à la saisie,
 --    gardé partout où il a servi.
 
@@ -28,13 +30,28 @@ DELIMITER $$
 -- Outils internes
 -- ---------------------------------------------------------------------------
 
--- Texte saisi d'un champ : sans blancs autour, NULL devient vide.
+-- Le refus d'une saisie, rattaché à son champ : numéro d'erreur 45003 et
+-- message « colonne|texte », la colonne étant celle de la fiche (num_cl,
+-- tel, …). Le poste montre le texte à côté du champ : ces contrôles sont
+-- les seuls, le poste n'en garde pas de copie.
+DROP PROCEDURE IF EXISTS priv_refus_champ $$
+CREATE PROCEDURE priv_refus_champ(
+    IN p_cle VARCHAR(64) CHARACTER SET utf8mb4,
+    IN p_msg VARCHAR(400) CHARACTER SET utf8mb4)
+  SQL SECURITY DEFINER
+BEGIN
+  DECLARE msg VARCHAR(480) CHARACTER SET utf8mb4 DEFAULT CONCAT(p_cle, '|', p_msg);
+  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg, MYSQL_ERRNO = 45003;
+END $$
+
+-- Texte saisi du champ p_cle : sans blancs autour, NULL devient vide.
 -- Refusé s'il est obligatoire et vide, trop long ou porte un caractère de
 -- contrôle, ASCII ou Unicode (fn_controle ; saut de ligne compris : tous
 -- ces champs tiennent sur une ligne).
 DROP FUNCTION IF EXISTS fn_champ $$
 CREATE FUNCTION fn_champ(
     p          MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    p_cle      VARCHAR(64) CHARACTER SET utf8mb4,
     p_libelle  VARCHAR(60) CHARACTER SET utf8mb4,
     p_longueur INT,
     p_requis   BOOLEAN)
@@ -42,18 +59,14 @@ CREATE FUNCTION fn_champ(
   DETERMINISTIC NO SQL
 BEGIN
   DECLARE v MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(IFNULL(p, ''));
-  DECLARE msg VARCHAR(128);
   IF p_requis AND v = '' THEN
-    SET msg = CONCAT('Le champ « ', p_libelle, ' » est obligatoire.');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    CALL priv_refus_champ(p_cle, CONCAT('Le champ « ', p_libelle, ' » est obligatoire.'));
   END IF;
   IF CHAR_LENGTH(v) > p_longueur THEN
-    SET msg = CONCAT('Le champ « ', p_libelle, ' » dépasse ', p_longueur, ' caractères.');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    CALL priv_refus_champ(p_cle, CONCAT('Le champ « ', p_libelle, ' » dépasse ', p_longueur, ' caractères.'));
   END IF;
   IF fn_controle(v) THEN
-    SET msg = CONCAT('Le champ « ', p_libelle, ' » ne peut pas contenir de caractère de contrôle.');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    CALL priv_refus_champ(p_cle, CONCAT('Le champ « ', p_libelle, ' » ne peut pas contenir de caractère de contrôle.'));
   END IF;
   RETURN v;
 END $$
@@ -65,20 +78,18 @@ END $$
 DROP FUNCTION IF EXISTS fn_numero $$
 CREATE FUNCTION fn_numero(
     p         MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    p_cle     VARCHAR(64) CHARACTER SET utf8mb4,
     p_libelle VARCHAR(60) CHARACTER SET utf8mb4)
   RETURNS VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin
   DETERMINISTIC NO SQL
 BEGIN
-  DECLARE v VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(p, p_libelle, 20, TRUE);
-  DECLARE msg VARCHAR(200);
+  DECLARE v VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(p, p_cle, p_libelle, 20, TRUE);
   IF v REGEXP '[[:space:]]' THEN
-    SET msg = CONCAT('Le champ « ', p_libelle, ' » ne peut pas contenir de blanc.');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    CALL priv_refus_champ(p_cle, CONCAT('Le champ « ', p_libelle, ' » ne peut pas contenir de blanc.'));
   END IF;
   IF fn_critere(v) IS NULL THEN
-    SET msg = CONCAT('Le champ « ', p_libelle, ' » ne peut pas valoir « ', v,
-                     ' » : ce texte veut dire « aucun critère » dans les recherches.');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    CALL priv_refus_champ(p_cle, CONCAT('Le champ « ', p_libelle, ' » ne peut pas valoir « ', v,
+                                        ' » : ce texte veut dire « aucun critère » dans les recherches.'));
   END IF;
   RETURN v;
 END $$
@@ -99,9 +110,9 @@ CREATE FUNCTION fn_cp(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   RETURNS VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin
   DETERMINISTIC NO SQL
 BEGIN
-  DECLARE v VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(p, 'code postal', 10, FALSE);
+  DECLARE v VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(p, 'cp', 'code postal', 10, FALSE);
   IF v <> '' AND v NOT REGEXP '^[0-9A-Za-z]([0-9A-Za-z -]*[0-9A-Za-z])?$' THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Code postal invalide : chiffres et lettres seulement.';
+    CALL priv_refus_champ('cp', 'Code postal invalide : chiffres et lettres seulement.');
   END IF;
   RETURN v;
 END $$
@@ -113,9 +124,9 @@ CREATE FUNCTION fn_tel(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   RETURNS VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin
   DETERMINISTIC NO SQL
 BEGIN
-  DECLARE v VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(p, 'téléphone', 20, FALSE);
+  DECLARE v VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(p, 'tel', 'téléphone', 20, FALSE);
   IF v <> '' AND v NOT REGEXP '^[+]?[0-9 .()-]*[0-9][0-9 .()-]*$' THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Numéro de téléphone invalide : chiffres, blancs, points et tirets seulement.';
+    CALL priv_refus_champ('tel', 'Numéro de téléphone invalide : chiffres, blancs, points et tirets seulement.');
   END IF;
   RETURN v;
 END $$
@@ -127,14 +138,14 @@ CREATE FUNCTION fn_email(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   RETURNS VARCHAR(120) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin
   DETERMINISTIC NO SQL
 BEGIN
-  DECLARE v VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(p, 'courriel', 120, FALSE);
+  DECLARE v VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(p, 'email', 'courriel', 120, FALSE);
   IF v <> '' AND v NOT REGEXP '^[^@[:space:]]+@[^@[:space:]]+[.][^@[:space:].]+$' THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Adresse de courriel invalide (attendu nom@domaine.fr).';
+    CALL priv_refus_champ('email', 'Adresse de courriel invalide (attendu nom@domaine.fr).');
   END IF;
   RETURN v;
 END $$
 
--- Case à cocher : « 1 » ou « 0 » (vide : 0).
+-- Case à cocher « retire » : « 1 » ou « 0 » (vide : 0).
 DROP FUNCTION IF EXISTS fn_case $$
 CREATE FUNCTION fn_case(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   RETURNS BOOLEAN
@@ -146,7 +157,7 @@ BEGIN
   ELSEIF v = '1' THEN
     RETURN TRUE;
   END IF;
-  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valeur de case à cocher invalide (attendu 0 ou 1).';
+  CALL priv_refus_champ('retire', 'Valeur de case à cocher invalide (attendu 0 ou 1).');
   RETURN NULL;
 END $$
 
@@ -158,13 +169,11 @@ CREATE FUNCTION fn_tarif(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   DETERMINISTIC NO SQL
 BEGIN
   DECLARE v VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT LEFT(TRIM(IFNULL(p, '')), 255);
-  DECLARE msg VARCHAR(128);
   IF v = '' THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le champ « tarif » est obligatoire.';
+    CALL priv_refus_champ('tarif', 'Le champ « tarif » est obligatoire.');
   END IF;
   IF v NOT REGEXP '^([0-9]{1,8}([.,][0-9]{0,2})?|[.,][0-9]{1,2})$' THEN
-    SET msg = CONCAT('Tarif invalide : « ', LEFT(v, 30), ' » (montant positif, deux décimales au plus).');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    CALL priv_refus_champ('tarif', 'Tarif invalide : un montant positif ou nul, deux décimales au plus.');
   END IF;
   RETURN CAST(REPLACE(v, ',', '.') AS DECIMAL(10,2));
 END $$
@@ -188,28 +197,50 @@ BEGIN
   SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
 END $$
 
--- Une fiche inconnue au moment d'une modification ou d'une suppression
--- (supprimée entre-temps par un autre poste). p_quoi : le nom de la fiche,
--- auquel « inconnu » s'accorde.
-DROP PROCEDURE IF EXISTS priv_inconnu $$
-CREATE PROCEDURE priv_inconnu(
-    IN p_quoi VARCHAR(40) CHARACTER SET utf8mb4,
-    IN p_num  VARCHAR(255) CHARACTER SET utf8mb4)
+-- Versions : chaque fiche porte une version que seul le serveur fait
+-- avancer. La modification et la suppression reçoivent celle lue à
+-- l'ouverture de la fiche ; sous le verrou de la fiche, une autre version
+-- veut dire qu'un autre poste l'a enregistrée entre-temps, une fiche
+-- absente qu'il l'a supprimée : rien n'est écrit. Mêmes numéros d'erreur
+-- que pour les interventions, que le poste reconnaît : 45001 modifiée,
+-- 45002 supprimée depuis l'ouverture.
+--
+-- p_actuelle : la version de la fiche verrouillée, NULL si elle n'existe
+-- plus ; p_sujet : « Le client « C0001 » » ; p_feminin : accord du
+-- participe.
+DROP PROCEDURE IF EXISTS priv_version_lue $$
+CREATE PROCEDURE priv_version_lue(
+    IN p_actuelle INT UNSIGNED,
+    IN p_attendue MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN p_sujet    VARCHAR(80) CHARACTER SET utf8mb4,
+    IN p_feminin  BOOLEAN)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE msg VARCHAR(128);
-  SET msg = CONCAT(p_quoi, IF(p_quoi IN ('Prestation', 'Intervention'), ' inconnue', ' inconnu'),
-                   ' : « ', LEFT(IFNULL(p_num, ''), 30), ' ».');
-  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+  DECLARE msg VARCHAR(200);
+  IF p_actuelle IS NULL THEN
+    SET msg = CONCAT(p_sujet, ' a été supprimé', IF(p_feminin, 'e', ''), ' par un autre poste depuis son ouverture.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg, MYSQL_ERRNO = 45002;
+  END IF;
+  IF NOT TRIM(IFNULL(p_attendue, '')) REGEXP '^[0-9]{1,10}$' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Version de la fiche manquante ou invalide : rouvrez la fiche.';
+  END IF;
+  IF CAST(TRIM(p_attendue) AS UNSIGNED) <> p_actuelle THEN
+    SET msg = CONCAT(p_sujet, ' a été modifié', IF(p_feminin, 'e', ''), ' par un autre poste depuis son ouverture.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg, MYSQL_ERRNO = 45001;
+  END IF;
 END $$
 
+-- Remplacé par priv_version_lue : ôté des bases mises à jour.
+DROP PROCEDURE IF EXISTS priv_inconnu $$
+
+-- Un numéro déjà pris, refusé sur le champ du numéro.
 DROP PROCEDURE IF EXISTS priv_existe_deja $$
-CREATE PROCEDURE priv_existe_deja(IN p_quoi VARCHAR(60) CHARACTER SET utf8mb4)
+CREATE PROCEDURE priv_existe_deja(
+    IN p_cle  VARCHAR(64) CHARACTER SET utf8mb4,
+    IN p_quoi VARCHAR(60) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE msg VARCHAR(128);
-  SET msg = CONCAT('Le numéro ', p_quoi, ' existe déjà.');
-  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+  CALL priv_refus_champ(p_cle, CONCAT('Le numéro ', p_quoi, ' existe déjà.'));
 END $$
 
 -- ---------------------------------------------------------------------------
@@ -248,7 +279,7 @@ BEGIN
   CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
-    SELECT num_cl, nom_cl, adresse, cp, ville, IFNULL(tel, '') AS tel, IFNULL(email, '') AS email
+    SELECT num_cl, nom_cl, adresse, cp, ville, IFNULL(tel, '') AS tel, IFNULL(email, '') AS email, version
       FROM client
      WHERE num_cl = fn_critere(p_num);
   SET p_resultat = 'tmp_ref_fiche';
@@ -263,26 +294,28 @@ CREATE PROCEDURE priv_client_ecrire(
     IN v_cp      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tel     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_email   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_email   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num, 'numéro de client');
-  DECLARE nom VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_nom, 'nom', 100, TRUE);
-  DECLARE adr VARCHAR(120) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_adresse, 'adresse', 120, FALSE);
+  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num, 'num_cl', 'numéro de client');
+  DECLARE nom VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_nom, 'nom_cl', 'nom', 100, TRUE);
+  DECLARE adr VARCHAR(120) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_adresse, 'adresse', 'adresse', 120, FALSE);
   DECLARE cpo VARCHAR(10)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_cp(v_cp);
-  DECLARE vil VARCHAR(80)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_ville, 'ville', 80, FALSE);
+  DECLARE vil VARCHAR(80)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_ville, 'ville', 'ville', 80, FALSE);
   DECLARE tlf VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_tel(v_tel);
   DECLARE eml VARCHAR(120) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_email(v_email);
-  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('de client');
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
+  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('num_cl', 'de client');
   IF p_nouveau THEN
     INSERT INTO client (num_cl, nom_cl, adresse, cp, ville, tel, email)
     VALUES (n, nom, adr, cpo, vil, fn_facultatif(tlf), fn_facultatif(eml));
   ELSE
-    IF NOT EXISTS (SELECT 1 FROM client WHERE num_cl = n FOR UPDATE) THEN
-      CALL priv_inconnu('Client', n);
-    END IF;
+    SELECT version INTO version_actuelle FROM client WHERE num_cl = n FOR UPDATE;
+    CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le client « ', n, ' »'), FALSE);
     UPDATE client
-       SET nom_cl = nom, adresse = adr, cp = cpo, ville = vil, tel = fn_facultatif(tlf), email = fn_facultatif(eml)
+       SET nom_cl = nom, adresse = adr, cp = cpo, ville = vil, tel = fn_facultatif(tlf), email = fn_facultatif(eml),
+           version = version + 1
      WHERE num_cl = n;
   END IF;
 END $$
@@ -299,7 +332,7 @@ CREATE PROCEDURE sp_client_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_client_ecrire(TRUE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email);
+  CALL priv_client_ecrire(TRUE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email, NULL);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_client_update $$
@@ -310,28 +343,30 @@ CREATE PROCEDURE sp_client_update(
     IN v_cp      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tel     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_email   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_email   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_client_ecrire(FALSE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email);
+  CALL priv_client_ecrire(FALSE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email, v_version);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_client_delete $$
 CREATE PROCEDURE sp_client_delete(
-    IN v_num MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_num     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE n VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT LEFT(TRIM(IFNULL(v_num, '')), 255);
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le client « ', LEFT(n, 20), ' » est utilisé par');
   CALL priv_garde();
   -- Verrou de la fiche d'abord : un contrat ajouté entre le contrôle et la
   -- suppression attend, puis trouve le client supprimé.
-  IF NOT EXISTS (SELECT 1 FROM client WHERE num_cl = n FOR UPDATE) THEN
-    CALL priv_inconnu('Client', n);
-  END IF;
+  SELECT version INTO version_actuelle FROM client WHERE num_cl = n FOR UPDATE;
+  CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le client « ', LEFT(n, 20), ' »'), FALSE);
   SELECT COUNT(*), GROUP_CONCAT(num_contrat ORDER BY num_contrat SEPARATOR ', ' LIMIT 3)
     INTO nb, nums FROM contrat WHERE num_cl = n;
   IF nb > 0 THEN
@@ -376,7 +411,7 @@ BEGIN
   CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
-    SELECT num_inst, nom_inst, adresse, cp, ville, IFNULL(tel, '') AS tel
+    SELECT num_inst, nom_inst, adresse, cp, ville, IFNULL(tel, '') AS tel, version
       FROM installateur
      WHERE num_inst = fn_critere(p_num);
   SET p_resultat = 'tmp_ref_fiche';
@@ -390,25 +425,26 @@ CREATE PROCEDURE priv_installateur_ecrire(
     IN v_adresse MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_cp      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_tel     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_tel     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num, 'numéro d''installateur');
-  DECLARE nom VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_nom, 'nom', 100, TRUE);
-  DECLARE adr VARCHAR(120) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_adresse, 'adresse', 120, FALSE);
+  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num, 'num_inst', 'numéro d''installateur');
+  DECLARE nom VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_nom, 'nom_inst', 'nom', 100, TRUE);
+  DECLARE adr VARCHAR(120) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_adresse, 'adresse', 'adresse', 120, FALSE);
   DECLARE cpo VARCHAR(10)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_cp(v_cp);
-  DECLARE vil VARCHAR(80)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_ville, 'ville', 80, FALSE);
+  DECLARE vil VARCHAR(80)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_ville, 'ville', 'ville', 80, FALSE);
   DECLARE tlf VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_tel(v_tel);
-  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('d''installateur');
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
+  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('num_inst', 'd''installateur');
   IF p_nouveau THEN
     INSERT INTO installateur (num_inst, nom_inst, adresse, cp, ville, tel)
     VALUES (n, nom, adr, cpo, vil, fn_facultatif(tlf));
   ELSE
-    IF NOT EXISTS (SELECT 1 FROM installateur WHERE num_inst = n FOR UPDATE) THEN
-      CALL priv_inconnu('Installateur', n);
-    END IF;
+    SELECT version INTO version_actuelle FROM installateur WHERE num_inst = n FOR UPDATE;
+    CALL priv_version_lue(version_actuelle, v_version, CONCAT('L''installateur « ', n, ' »'), FALSE);
     UPDATE installateur
-       SET nom_inst = nom, adresse = adr, cp = cpo, ville = vil, tel = fn_facultatif(tlf)
+       SET nom_inst = nom, adresse = adr, cp = cpo, ville = vil, tel = fn_facultatif(tlf), version = version + 1
      WHERE num_inst = n;
   END IF;
 END $$
@@ -424,7 +460,7 @@ CREATE PROCEDURE sp_installateur_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_installateur_ecrire(TRUE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel);
+  CALL priv_installateur_ecrire(TRUE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, NULL);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_installateur_update $$
@@ -434,26 +470,28 @@ CREATE PROCEDURE sp_installateur_update(
     IN v_adresse MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_cp      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_tel     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_tel     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_installateur_ecrire(FALSE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel);
+  CALL priv_installateur_ecrire(FALSE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_version);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_installateur_delete $$
 CREATE PROCEDURE sp_installateur_delete(
-    IN v_num MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_num     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE n VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT LEFT(TRIM(IFNULL(v_num, '')), 255);
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('L''installateur « ', LEFT(n, 20), ' » est utilisé par');
   CALL priv_garde();
-  IF NOT EXISTS (SELECT 1 FROM installateur WHERE num_inst = n FOR UPDATE) THEN
-    CALL priv_inconnu('Installateur', n);
-  END IF;
+  SELECT version INTO version_actuelle FROM installateur WHERE num_inst = n FOR UPDATE;
+  CALL priv_version_lue(version_actuelle, v_version, CONCAT('L''installateur « ', LEFT(n, 20), ' »'), FALSE);
   SELECT COUNT(*), GROUP_CONCAT(num_contrat ORDER BY num_contrat SEPARATOR ', ' LIMIT 3)
     INTO nb, nums FROM contrat WHERE num_inst = n;
   IF nb > 0 THEN
@@ -499,7 +537,7 @@ BEGIN
   CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
-    SELECT num_site, adresse, cp, ville
+    SELECT num_site, adresse, cp, ville, version
       FROM site
      WHERE num_site = fn_critere(p_num);
   SET p_resultat = 'tmp_ref_fiche';
@@ -511,21 +549,22 @@ CREATE PROCEDURE priv_site_ecrire(
     IN v_num     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_adresse MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_cp      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num, 'numéro de site');
-  DECLARE adr VARCHAR(120) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_adresse, 'adresse', 120, TRUE);
+  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num, 'num_site', 'numéro de site');
+  DECLARE adr VARCHAR(120) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_adresse, 'adresse', 'adresse', 120, TRUE);
   DECLARE cpo VARCHAR(10)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_cp(v_cp);
-  DECLARE vil VARCHAR(80)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_ville, 'ville', 80, TRUE);
-  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('de site');
+  DECLARE vil VARCHAR(80)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_ville, 'ville', 'ville', 80, TRUE);
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
+  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('num_site', 'de site');
   IF p_nouveau THEN
     INSERT INTO site (num_site, adresse, cp, ville) VALUES (n, adr, cpo, vil);
   ELSE
-    IF NOT EXISTS (SELECT 1 FROM site WHERE num_site = n FOR UPDATE) THEN
-      CALL priv_inconnu('Site', n);
-    END IF;
-    UPDATE site SET adresse = adr, cp = cpo, ville = vil WHERE num_site = n;
+    SELECT version INTO version_actuelle FROM site WHERE num_site = n FOR UPDATE;
+    CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le site « ', n, ' »'), FALSE);
+    UPDATE site SET adresse = adr, cp = cpo, ville = vil, version = version + 1 WHERE num_site = n;
   END IF;
 END $$
 
@@ -538,7 +577,7 @@ CREATE PROCEDURE sp_site_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_site_ecrire(TRUE, v_num, v_adresse, v_cp, v_ville);
+  CALL priv_site_ecrire(TRUE, v_num, v_adresse, v_cp, v_ville, NULL);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_site_update $$
@@ -546,26 +585,28 @@ CREATE PROCEDURE sp_site_update(
     IN v_num     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_adresse MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_cp      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_site_ecrire(FALSE, v_num, v_adresse, v_cp, v_ville);
+  CALL priv_site_ecrire(FALSE, v_num, v_adresse, v_cp, v_ville, v_version);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_site_delete $$
 CREATE PROCEDURE sp_site_delete(
-    IN v_num MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_num     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE n VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT LEFT(TRIM(IFNULL(v_num, '')), 255);
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le site « ', LEFT(n, 20), ' » est utilisé par');
   CALL priv_garde();
-  IF NOT EXISTS (SELECT 1 FROM site WHERE num_site = n FOR UPDATE) THEN
-    CALL priv_inconnu('Site', n);
-  END IF;
+  SELECT version INTO version_actuelle FROM site WHERE num_site = n FOR UPDATE;
+  CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le site « ', LEFT(n, 20), ' »'), FALSE);
   SELECT COUNT(*), GROUP_CONCAT(num_contrat ORDER BY num_contrat SEPARATOR ', ' LIMIT 3)
     INTO nb, nums FROM contrat WHERE num_site = n;
   IF nb > 0 THEN
@@ -613,7 +654,7 @@ BEGIN
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT num_cons, nom_cons, prenom_cons, IFNULL(tel, '') AS tel, IFNULL(email, '') AS email,
-           IF(retire, '1', '0') AS retire
+           IF(retire, '1', '0') AS retire, version
       FROM conseiller
      WHERE num_cons = fn_critere(p_num);
   SET p_resultat = 'tmp_ref_fiche';
@@ -627,25 +668,27 @@ CREATE PROCEDURE priv_conseiller_ecrire(
     IN v_prenom   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tel      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_email    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_retire   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_retire   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num, 'numéro de conseiller');
-  DECLARE nom VARCHAR(50)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_nom, 'nom', 50, TRUE);
-  DECLARE pre VARCHAR(50)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_prenom, 'prénom', 50, FALSE);
+  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num, 'num_cons', 'numéro de conseiller');
+  DECLARE nom VARCHAR(50)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_nom, 'nom_cons', 'nom', 50, TRUE);
+  DECLARE pre VARCHAR(50)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_prenom, 'prenom_cons', 'prénom', 50, FALSE);
   DECLARE tlf VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_tel(v_tel);
   DECLARE eml VARCHAR(120) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_email(v_email);
   DECLARE ret BOOLEAN DEFAULT fn_case(v_retire);
-  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('de conseiller');
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
+  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('num_cons', 'de conseiller');
   IF p_nouveau THEN
     INSERT INTO conseiller (num_cons, nom_cons, prenom_cons, tel, email, retire)
     VALUES (n, nom, pre, fn_facultatif(tlf), fn_facultatif(eml), ret);
   ELSE
-    IF NOT EXISTS (SELECT 1 FROM conseiller WHERE num_cons = n FOR UPDATE) THEN
-      CALL priv_inconnu('Conseiller', n);
-    END IF;
+    SELECT version INTO version_actuelle FROM conseiller WHERE num_cons = n FOR UPDATE;
+    CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le conseiller « ', n, ' »'), FALSE);
     UPDATE conseiller
-       SET nom_cons = nom, prenom_cons = pre, tel = fn_facultatif(tlf), email = fn_facultatif(eml), retire = ret
+       SET nom_cons = nom, prenom_cons = pre, tel = fn_facultatif(tlf), email = fn_facultatif(eml), retire = ret,
+           version = version + 1
      WHERE num_cons = n;
   END IF;
 END $$
@@ -661,7 +704,7 @@ CREATE PROCEDURE sp_conseiller_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_conseiller_ecrire(TRUE, v_num, v_nom, v_prenom, v_tel, v_email, v_retire);
+  CALL priv_conseiller_ecrire(TRUE, v_num, v_nom, v_prenom, v_tel, v_email, v_retire, NULL);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_conseiller_update $$
@@ -671,26 +714,28 @@ CREATE PROCEDURE sp_conseiller_update(
     IN v_prenom MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tel    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_email  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_retire MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_retire  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_conseiller_ecrire(FALSE, v_num, v_nom, v_prenom, v_tel, v_email, v_retire);
+  CALL priv_conseiller_ecrire(FALSE, v_num, v_nom, v_prenom, v_tel, v_email, v_retire, v_version);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_conseiller_delete $$
 CREATE PROCEDURE sp_conseiller_delete(
-    IN v_num MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_num     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE n VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT LEFT(TRIM(IFNULL(v_num, '')), 255);
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le conseiller « ', LEFT(n, 20), ' » est utilisé par');
   CALL priv_garde();
-  IF NOT EXISTS (SELECT 1 FROM conseiller WHERE num_cons = n FOR UPDATE) THEN
-    CALL priv_inconnu('Conseiller', n);
-  END IF;
+  SELECT version INTO version_actuelle FROM conseiller WHERE num_cons = n FOR UPDATE;
+  CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le conseiller « ', LEFT(n, 20), ' »'), FALSE);
   SELECT COUNT(*), GROUP_CONCAT(num_interv ORDER BY num_interv SEPARATOR ', ' LIMIT 3)
     INTO nb, nums FROM intervention WHERE num_cons = n;
   IF nb > 0 THEN
@@ -740,22 +785,39 @@ BEGIN
   CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
-    SELECT num_contrat, libelle, num_cl, num_site, num_inst, date_debut, date_fin
+    SELECT num_contrat, libelle, num_cl, num_site, num_inst, date_debut, date_fin, version
       FROM contrat
      WHERE num_contrat = fn_critere(p_num);
   SET p_resultat = 'tmp_ref_fiche';
 END $$
 
--- Date facultative : vide, ou une date valide.
+-- Date du champ p_cle : vide (NULL) quand elle est facultative, sinon une
+-- date valide ; le refus de fn_date est rattaché au champ.
 DROP FUNCTION IF EXISTS fn_date_facultative $$
-CREATE FUNCTION fn_date_facultative(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+DROP FUNCTION IF EXISTS fn_date_champ $$
+CREATE FUNCTION fn_date_champ(
+    p         MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    p_cle     VARCHAR(64) CHARACTER SET utf8mb4,
+    p_libelle VARCHAR(60) CHARACTER SET utf8mb4,
+    p_requis  BOOLEAN)
   RETURNS DATE
   DETERMINISTIC NO SQL
 BEGIN
+  DECLARE msg VARCHAR(400) CHARACTER SET utf8mb4;
   IF TRIM(IFNULL(p, '')) = '' THEN
+    IF p_requis THEN
+      CALL priv_refus_champ(p_cle, CONCAT('Le champ « ', p_libelle, ' » est obligatoire.'));
+    END IF;
     RETURN NULL;
   END IF;
-  RETURN fn_date(LEFT(p, 255));
+  BEGIN
+    DECLARE EXIT HANDLER FOR SQLSTATE '45000'
+    BEGIN
+      GET DIAGNOSTICS CONDITION 1 msg = MESSAGE_TEXT;
+      CALL priv_refus_champ(p_cle, msg);
+    END;
+    RETURN fn_date(LEFT(p, 255));
+  END;
 END $$
 
 DROP PROCEDURE IF EXISTS priv_contrat_ecrire $$
@@ -767,59 +829,52 @@ CREATE PROCEDURE priv_contrat_ecrire(
     IN v_site    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_inst    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_debut   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_fin     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_fin     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num, 'numéro de contrat');
-  DECLARE lib VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_libelle, 'libellé', 100, FALSE);
-  DECLARE cl  VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num_cl, 'client');
-  DECLARE si  VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_site, 'site');
-  DECLARE ins VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_inst, 'installateur');
-  DECLARE deb DATE;
-  DECLARE fin DATE;
+  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num, 'num_contrat', 'numéro de contrat');
+  DECLARE lib VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_libelle, 'libelle', 'libellé', 100, FALSE);
+  DECLARE cl  VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_num_cl, 'num_cl', 'client');
+  DECLARE si  VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_site, 'num_site', 'site');
+  DECLARE ins VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_inst, 'num_inst', 'installateur');
+  DECLARE deb DATE DEFAULT fn_date_champ(v_debut, 'date_debut', 'début', TRUE);
+  DECLARE fin DATE DEFAULT fn_date_champ(v_fin, 'date_fin', 'fin', FALSE);
   DECLARE old_cl, old_si VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
-  DECLARE msg VARCHAR(128);
-  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('de contrat');
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
+  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('num_contrat', 'de contrat');
 
-  IF TRIM(IFNULL(v_debut, '')) = '' THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le champ « début » est obligatoire.';
-  END IF;
-  SET deb = fn_date(LEFT(v_debut, 255));
-  SET fin = fn_date_facultative(v_fin);
   IF fin < deb THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'La fin du contrat précède son début.';
+    CALL priv_refus_champ('date_fin', 'La fin du contrat précède son début.');
   END IF;
   -- Verrous partagés : le client, le site et l'installateur ne peuvent pas
   -- disparaître avant la fin de l'enregistrement.
   IF NOT EXISTS (SELECT 1 FROM client WHERE num_cl = cl LOCK IN SHARE MODE) THEN
-    SET msg = CONCAT('Client inconnu : « ', cl, ' ».');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    CALL priv_refus_champ('num_cl', CONCAT('Client inconnu : « ', cl, ' ».'));
   END IF;
   IF NOT EXISTS (SELECT 1 FROM site WHERE num_site = si LOCK IN SHARE MODE) THEN
-    SET msg = CONCAT('Site inconnu : « ', si, ' ».');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    CALL priv_refus_champ('num_site', CONCAT('Site inconnu : « ', si, ' ».'));
   END IF;
   IF NOT EXISTS (SELECT 1 FROM installateur WHERE num_inst = ins LOCK IN SHARE MODE) THEN
-    SET msg = CONCAT('Installateur inconnu : « ', ins, ' ».');
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    CALL priv_refus_champ('num_inst', CONCAT('Installateur inconnu : « ', ins, ' ».'));
   END IF;
 
   IF p_nouveau THEN
     INSERT INTO contrat (num_contrat, num_site, num_cl, num_inst, libelle, date_debut, date_fin)
     VALUES (n, si, cl, ins, lib, deb, fin);
   ELSE
-    SELECT num_cl, num_site INTO old_cl, old_si FROM contrat WHERE num_contrat = n FOR UPDATE;
-    IF old_cl IS NULL THEN
-      CALL priv_inconnu('Contrat', n);
-    END IF;
+    SELECT num_cl, num_site, version INTO old_cl, old_si, version_actuelle
+      FROM contrat WHERE num_contrat = n FOR UPDATE;
+    CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le contrat « ', n, ' »'), FALSE);
     -- Les interventions passées appartiennent au client et au site du
     -- contrat : une fois qu'il en a, ils ne changent plus.
     IF (old_cl <> cl OR old_si <> si) AND EXISTS (SELECT 1 FROM intervention WHERE num_contrat = n) THEN
-      SET msg = CONCAT('Le contrat « ', n, ' » a des interventions : son client et son site ne changent plus.');
-      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+      CALL priv_refus_champ(IF(old_cl <> cl, 'num_cl', 'num_site'),
+                            CONCAT('Le contrat « ', n, ' » a des interventions : son client et son site ne changent plus.'));
     END IF;
     UPDATE contrat
-       SET num_site = si, num_cl = cl, num_inst = ins, libelle = lib, date_debut = deb, date_fin = fin
+       SET num_site = si, num_cl = cl, num_inst = ins, libelle = lib, date_debut = deb, date_fin = fin,
+           version = version + 1
      WHERE num_contrat = n;
   END IF;
 END $$
@@ -836,7 +891,7 @@ CREATE PROCEDURE sp_contrat_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_contrat_ecrire(TRUE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin);
+  CALL priv_contrat_ecrire(TRUE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin, NULL);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_contrat_update $$
@@ -847,26 +902,28 @@ CREATE PROCEDURE sp_contrat_update(
     IN v_site    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_inst    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_debut   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_fin     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_fin     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_contrat_ecrire(FALSE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin);
+  CALL priv_contrat_ecrire(FALSE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin, v_version);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_contrat_delete $$
 CREATE PROCEDURE sp_contrat_delete(
-    IN v_num MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_num     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE n VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT LEFT(TRIM(IFNULL(v_num, '')), 255);
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le contrat « ', LEFT(n, 20), ' » est utilisé par');
   CALL priv_garde();
-  IF NOT EXISTS (SELECT 1 FROM contrat WHERE num_contrat = n FOR UPDATE) THEN
-    CALL priv_inconnu('Contrat', n);
-  END IF;
+  SELECT version INTO version_actuelle FROM contrat WHERE num_contrat = n FOR UPDATE;
+  CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le contrat « ', LEFT(n, 20), ' »'), FALSE);
   SELECT COUNT(*), GROUP_CONCAT(num_interv ORDER BY num_interv SEPARATOR ', ' LIMIT 3)
     INTO nb, nums FROM intervention WHERE num_contrat = n;
   IF nb > 0 THEN
@@ -912,10 +969,33 @@ BEGIN
   CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
-    SELECT code_prest, libelle, tarif, unite, IF(retire, '1', '0') AS retire
+    SELECT code_prest, libelle, tarif, unite, IF(retire, '1', '0') AS retire, version
       FROM prestation
      WHERE code_prest = fn_critere(p_code);
   SET p_resultat = 'tmp_ref_fiche';
+END $$
+
+-- Les unités qu'une prestation peut prendre, dans l'ordre : lues dans le
+-- contrôle ck_prestation_unite du schéma, seul endroit qui les énumère
+-- (« `unite` in ('h','u','forfait','km') »).
+DROP PROCEDURE IF EXISTS sp_prestation_unites $$
+CREATE PROCEDURE sp_prestation_unites(
+    OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
+  SQL SECURITY DEFINER
+BEGIN
+  DECLARE liste TEXT CHARACTER SET utf8mb4;
+  CALL priv_garde();
+  SELECT REGEXP_REPLACE(CHECK_CLAUSE, '^[^(]*[(]|[)][^)]*$', '') INTO liste
+    FROM information_schema.CHECK_CONSTRAINTS
+   WHERE CONSTRAINT_SCHEMA = DATABASE() AND TABLE_NAME = 'prestation'
+     AND CONSTRAINT_NAME = 'ck_prestation_unite';
+  DROP TEMPORARY TABLE IF EXISTS tmp_ref_choix;
+  CREATE TEMPORARY TABLE tmp_ref_choix ENGINE=MyISAM
+    SELECT u.unite
+      FROM JSON_TABLE(CONCAT('[', REPLACE(IFNULL(liste, ''), '''', '"'), ']'), '$[*]'
+                      COLUMNS (rang FOR ORDINALITY, unite VARCHAR(10) PATH '$')) AS u
+     ORDER BY u.rang;
+  SET p_resultat = 'tmp_ref_choix';
 END $$
 
 DROP PROCEDURE IF EXISTS priv_prestation_ecrire $$
@@ -925,25 +1005,28 @@ CREATE PROCEDURE priv_prestation_ecrire(
     IN v_libelle MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tarif   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_unite   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_retire  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_retire  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_code, 'code');
-  DECLARE lib VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_libelle, 'libellé', 100, TRUE);
+  DECLARE n   VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_code, 'code_prest', 'code');
+  DECLARE lib VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_libelle, 'libelle', 'libellé', 100, TRUE);
   DECLARE t   DECIMAL(10,2) DEFAULT fn_tarif(v_tarif);
-  DECLARE u   VARCHAR(10)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_unite, 'unité', 10, TRUE);
+  DECLARE u   VARCHAR(10)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_unite, 'unite', 'unité', 10, TRUE);
   DECLARE ret BOOLEAN DEFAULT fn_case(v_retire);
-  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('de prestation');
-  IF u NOT IN ('h', 'u', 'forfait', 'km') THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Unité invalide (attendu h, u, forfait ou km).';
-  END IF;
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
+  DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('code_prest', 'de prestation');
+  -- Les unités permises sont celles du contrôle ck_prestation_unite, seul
+  -- refus de contrôle possible ici (le tarif est déjà vérifié).
+  DECLARE EXIT HANDLER FOR 4025
+    CALL priv_refus_champ('unite', CONCAT('Unité inconnue : « ', u, ' » (choisissez-la dans la liste).'));
   IF p_nouveau THEN
     INSERT INTO prestation (code_prest, libelle, tarif, unite, retire) VALUES (n, lib, t, u, ret);
   ELSE
-    IF NOT EXISTS (SELECT 1 FROM prestation WHERE code_prest = n FOR UPDATE) THEN
-      CALL priv_inconnu('Prestation', n);
-    END IF;
-    UPDATE prestation SET libelle = lib, tarif = t, unite = u, retire = ret WHERE code_prest = n;
+    SELECT version INTO version_actuelle FROM prestation WHERE code_prest = n FOR UPDATE;
+    CALL priv_version_lue(version_actuelle, v_version, CONCAT('La prestation « ', n, ' »'), TRUE);
+    UPDATE prestation SET libelle = lib, tarif = t, unite = u, retire = ret, version = version + 1
+     WHERE code_prest = n;
   END IF;
 END $$
 
@@ -957,7 +1040,7 @@ CREATE PROCEDURE sp_prestation_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_prestation_ecrire(TRUE, v_code, v_libelle, v_tarif, v_unite, v_retire);
+  CALL priv_prestation_ecrire(TRUE, v_code, v_libelle, v_tarif, v_unite, v_retire, NULL);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_prestation_update $$
@@ -966,26 +1049,28 @@ CREATE PROCEDURE sp_prestation_update(
     IN v_libelle MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tarif   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_unite   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_retire  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_retire  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_prestation_ecrire(FALSE, v_code, v_libelle, v_tarif, v_unite, v_retire);
+  CALL priv_prestation_ecrire(FALSE, v_code, v_libelle, v_tarif, v_unite, v_retire, v_version);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_prestation_delete $$
 CREATE PROCEDURE sp_prestation_delete(
-    IN v_code MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_code     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE n VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT LEFT(TRIM(IFNULL(v_code, '')), 255);
+  DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
   DECLARE nb INT;
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('La prestation « ', LEFT(n, 20), ' » figure sur la facture de');
   CALL priv_garde();
-  IF NOT EXISTS (SELECT 1 FROM prestation WHERE code_prest = n FOR UPDATE) THEN
-    CALL priv_inconnu('Prestation', n);
-  END IF;
+  SELECT version INTO version_actuelle FROM prestation WHERE code_prest = n FOR UPDATE;
+  CALL priv_version_lue(version_actuelle, v_version, CONCAT('La prestation « ', LEFT(n, 20), ' »'), TRUE);
   SELECT COUNT(DISTINCT num_interv),
          GROUP_CONCAT(DISTINCT num_interv ORDER BY num_interv SEPARATOR ', ' LIMIT 3)
     INTO nb, nums FROM ligne_facture WHERE code_prest = n;

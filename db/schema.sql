@@ -40,6 +40,8 @@ CREATE TABLE client (
   ville    VARCHAR(80)  NOT NULL DEFAULT '',
   tel      VARCHAR(20)  NULL,
   email    VARCHAR(120) NULL,
+  -- Avance à chaque enregistrement, par le serveur seul (voir intervention).
+  version  INT UNSIGNED NOT NULL DEFAULT 1,
   PRIMARY KEY (num_cl),
   -- Index couvrant (nom + clé) : la recherche « contient » le parcourt
   -- entièrement, ce qui lit bien moins de pages que la table.
@@ -53,6 +55,8 @@ CREATE TABLE installateur (
   cp       VARCHAR(10)  NOT NULL DEFAULT '',
   ville    VARCHAR(80)  NOT NULL DEFAULT '',
   tel      VARCHAR(20)  NULL,
+  -- Avance à chaque enregistrement, par le serveur seul (voir intervention).
+  version  INT UNSIGNED NOT NULL DEFAULT 1,
   PRIMARY KEY (num_inst),
   KEY ix_installateur_nom (nom_inst)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
@@ -65,6 +69,8 @@ CREATE TABLE conseiller (
   email       VARCHAR(120) NULL,
   -- Retiré : plus proposé à la saisie, gardé sur les interventions passées.
   retire      BOOLEAN     NOT NULL DEFAULT FALSE,
+  -- Avance à chaque enregistrement, par le serveur seul (voir intervention).
+  version     INT UNSIGNED NOT NULL DEFAULT 1,
   PRIMARY KEY (num_cons),
   KEY ix_conseiller_nom (nom_cons, prenom_cons)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
@@ -74,6 +80,8 @@ CREATE TABLE site (
   adresse  VARCHAR(120) NOT NULL DEFAULT '',
   cp       VARCHAR(10)  NOT NULL DEFAULT '',
   ville    VARCHAR(80)  NOT NULL DEFAULT '',
+  -- Avance à chaque enregistrement, par le serveur seul (voir intervention).
+  version  INT UNSIGNED NOT NULL DEFAULT 1,
   PRIMARY KEY (num_site)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -85,6 +93,8 @@ CREATE TABLE contrat (
   libelle     VARCHAR(100) NOT NULL DEFAULT '',
   date_debut  DATE         NOT NULL,
   date_fin    DATE         NULL,
+  -- Avance à chaque enregistrement, par le serveur seul (voir intervention).
+  version     INT UNSIGNED NOT NULL DEFAULT 1,
   PRIMARY KEY (num_contrat),
   KEY ix_contrat_cl (num_cl),
   KEY ix_contrat_site (num_site),
@@ -99,12 +109,17 @@ CREATE TABLE prestation (
   code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
   libelle    VARCHAR(100)  NOT NULL,
   tarif      DECIMAL(10,2) NOT NULL,
-  unite      VARCHAR(10)   NOT NULL DEFAULT 'u',   -- 'h', 'u', 'forfait', 'km'
+  unite      VARCHAR(10)   NOT NULL DEFAULT 'u',
   -- Retirée du catalogue : plus proposée à la saisie, gardée sur les
   -- factures où elle figure.
   retire     BOOLEAN       NOT NULL DEFAULT FALSE,
+  -- Avance à chaque enregistrement, par le serveur seul (voir intervention).
+  version    INT UNSIGNED  NOT NULL DEFAULT 1,
   PRIMARY KEY (code_prest),
-  CONSTRAINT ck_prestation_tarif CHECK (tarif >= 0)
+  CONSTRAINT ck_prestation_tarif CHECK (tarif >= 0),
+  -- La seule liste des unités : le formulaire la lit ici
+  -- (sp_prestation_unites), les procédures s'y fient.
+  CONSTRAINT ck_prestation_unite CHECK (unite IN ('h', 'u', 'forfait', 'km'))
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE intervention (

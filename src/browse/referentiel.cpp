@@ -55,7 +55,7 @@ void Tf_liste_referentiel::affi_data(std::shared_ptr<TLoadDataSet> lignes) {
 }
 
 void Tf_liste_referentiel::ligne_ajoutee(const std::string& num) {
-    std::shared_ptr<TLoadDataSet> ligne = ref_.liste(num, "", "");
+    std::shared_ptr<TLoadDataSet> ligne = modele.referentiel_liste(*ref_.fiche, num, "", "");
     montants(*ligne);
     // Added before any search: the list shows the new record alone.
     if (!flux())
@@ -66,7 +66,7 @@ void Tf_liste_referentiel::ligne_ajoutee(const std::string& num) {
 }
 
 void Tf_liste_referentiel::ligne_modifiee(const std::string& num) {
-    auto ligne = ref_.liste(num, "", "");
+    auto ligne = modele.referentiel_liste(*ref_.fiche, num, "", "");
     montants(*ligne);
     line_edit(*ligne);
 }
@@ -166,7 +166,8 @@ void Tf_select_referentiel::btn_rechercherClick() {
     auto texte = [](const QLineEdit* edit) {
         return edit->isHidden() ? std::string() : edit->text().toStdString();
     };
-    liste_->affi_data(ref_.liste(texte(edt_num), texte(edt_nom), texte(edt_ville)));
+    liste_->affi_data(
+        modele.referentiel_liste(*ref_.fiche, texte(edt_num), texte(edt_nom), texte(edt_ville)));
 }
 
 void Tf_select_referentiel::keyPressEvent(QKeyEvent* event) {

@@ -4,7 +4,6 @@
 #include "modele.h"
 
 #include <QWidget>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,35 +12,10 @@ class QLineEdit;
 class QPushButton;
 class TPanel;
 
-// One field of a reference record (a client, a site, a contract, an advisor, an installer, a service), in
-// the order in which its procedures take the fields; the first is the record's number.
-struct TChampReferentiel {
-    enum Genre {
-        Numero,          // a number typed in capitals, no blank; the record's key or another record's
-        Texte,           // one line of text
-        Date,            // a date typed whole in the regional short form
-        DateFacultative, // the same, or empty
-        Tarif,           // an amount, at least zero
-        Unite,           // the unit of a service, picked from a list
-        Retire,          // a box: no longer offered for entry
-        CodePostal,
-        Telephone,
-        Courriel,
-    };
-
-    std::string cle; // the column of the record
-    QString libelle; // the label beside the field
-    Genre genre = Texte;
-    int longueur = 0; // at most this many characters (texts)
-    bool requis = false;
-    // A number of another record: what it designates, looked up as it is typed (empty text: nothing).
-    std::function<std::string(const std::string&)> decrire;
-    QString inconnu;       // the error shown when that number designates nothing
-    QString case_a_cocher; // the text of a box
-};
-
-// What the screens of one kind of reference data need to know about it.
+// The screens of one kind of reference data: the kind as the server keeps it (its procedures and fields,
+// read by the model, the list and the form) and the texts its screens show.
 struct TReferentiel {
+    const TDescriptionFiche* fiche = nullptr;
     QString nom;         // the kind, in the plural, for object names: "clients"
     QString titre_liste; // "Liste des clients"
     QString titre_detail, titre_modif, titre_ajout;
@@ -56,14 +30,6 @@ struct TReferentiel {
         bool montant = false; // written with two decimals
     };
     std::vector<Colonne> colonnes; // the list's columns, the record's number first
-
-    std::vector<TChampReferentiel> champs;
-
-    std::function<Tmodele::TListe(const std::string& num, const std::string& nom, const std::string& ville)>
-        liste;
-    std::function<Tmodele::TListe(const std::string& num)> fiche;
-    std::function<void(const std::vector<std::string>&)> inserer, modifier;
-    std::function<void(const std::string& num)> supprimer;
 };
 
 // What the list asks of the detail form, which belongs to a later layer.

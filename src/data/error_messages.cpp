@@ -33,9 +33,11 @@ std::string french_message(unsigned code, const std::string& server_text) {
     switch (code) {
     case 0:
     case ER_SIGNAL_EXCEPTION: // the procedures' refusals, written for the user
-    case intervention_changed_elsewhere:
-    case intervention_deleted_elsewhere:
+    case record_changed_elsewhere:
+    case record_deleted_elsewhere:
         return server_text;
+    case field_refused:
+        return server_text.substr(server_text.find('|') + 1);
     case CR_CONNECTION_ERROR:
     case CR_CONN_HOST_ERROR:
     case CR_UNKNOWN_HOST:
@@ -107,11 +109,15 @@ std::string french_message(unsigned code, const std::string& server_text) {
 DatabaseError database_error(unsigned code, const std::string& server_text) {
     const std::string message = french_message(code, server_text);
     // The procedures' refusals are the server's answer to a save, not a fault.
-    if (code == ER_SIGNAL_EXCEPTION || code == intervention_changed_elsewhere ||
-        code == intervention_deleted_elsewhere)
+    if (code == ER_SIGNAL_EXCEPTION || code == record_changed_elsewhere || code == record_deleted_elsewhere ||
+        code == field_refused)
         qCInfo(journal_serveur, "refus du serveur (n° %u) : %s", code, message.c_str());
     else
         qCWarning(journal_serveur, "erreur n° %u : %s", code,
                   server_text.empty() ? message.c_str() : server_text.c_str());
+    // A refused entry names its field before a bar: the form shows the message beside it.
+    const auto bar = server_text.find('|');
+    if (code == field_refused && bar != std::string::npos)
+        return DatabaseError(message, code, server_text.substr(0, bar));
     return DatabaseError(message, code);
 }

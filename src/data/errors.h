@@ -3,14 +3,18 @@
 #include <stdexcept>
 #include <string>
 
-// A failure reported by the server or the connection, with the server's own message and error code.
+// A failure reported by the server or the connection, with the server's own message and error code; for an
+// entry the server refused, the field it names (the column's key), else empty.
 class DatabaseError : public std::runtime_error {
 public:
-    DatabaseError(const std::string& message, unsigned code = 0) : std::runtime_error(message), code_(code) {}
+    DatabaseError(const std::string& message, unsigned code = 0, std::string champ = {})
+        : std::runtime_error(message), code_(code), champ_(std::move(champ)) {}
     unsigned code() const { return code_; }
+    const std::string& champ() const { return champ_; }
 
 private:
     unsigned code_;
+    std::string champ_;
 };
 
 // The connection was lost while the server was committing a transaction: the server may have made it or not.

@@ -137,128 +137,39 @@ std::string Tmodele::intervention_montant_total(const std::string& num_interv) {
     return value("sp_montant_intervention", num_interv);
 }
 
-Tmodele::TListe Tmodele::client_liste(const std::string& num, const std::string& nom,
-                                      const std::string& ville) {
-    return load("sp_client_liste", {num, nom, ville});
+Tmodele::TListe Tmodele::referentiel_liste(const TDescriptionFiche& sorte, const std::string& num,
+                                           const std::string& nom, const std::string& ville) {
+    return load(sorte.procedure("liste"), {num, nom, ville});
 }
 
-Tmodele::TListe Tmodele::client_num(const std::string& num) {
-    return load("sp_client_num", {num});
+Tmodele::TListe Tmodele::referentiel_num(const TDescriptionFiche& sorte, const std::string& num) {
+    return load(sorte.procedure("num"), {num});
 }
 
-void Tmodele::client_insert(const std::vector<std::string>& champs) {
-    exec("sp_client_insert", champs);
+void Tmodele::referentiel_insert(const TDescriptionFiche& sorte, const std::vector<std::string>& champs) {
+    exec(sorte.procedure("insert"), champs);
 }
 
-void Tmodele::client_update(const std::vector<std::string>& champs) {
-    exec("sp_client_update", champs);
+void Tmodele::referentiel_update(const TDescriptionFiche& sorte, std::vector<std::string> champs,
+                                 const std::string& version) {
+    champs.push_back(version);
+    exec(sorte.procedure("update"), champs);
 }
 
-void Tmodele::client_delete(const std::string& num) {
-    exec("sp_client_delete", {num});
+void Tmodele::referentiel_delete(const TDescriptionFiche& sorte, const std::string& num,
+                                 const std::string& version) {
+    exec(sorte.procedure("delete"), {num, version});
 }
 
-Tmodele::TListe Tmodele::site_liste(const std::string& num, const std::string& nom,
-                                    const std::string& ville) {
-    return load("sp_site_liste", {num, nom, ville});
+std::string Tmodele::referentiel_designation(const TDescriptionFiche& sorte, const std::string& num) {
+    auto fiche = referentiel_num(sorte, num);
+    return fiche->Read() ? sorte.designation(*fiche) : std::string();
 }
 
-Tmodele::TListe Tmodele::site_num(const std::string& num) {
-    return load("sp_site_num", {num});
-}
-
-void Tmodele::site_insert(const std::vector<std::string>& champs) {
-    exec("sp_site_insert", champs);
-}
-
-void Tmodele::site_update(const std::vector<std::string>& champs) {
-    exec("sp_site_update", champs);
-}
-
-void Tmodele::site_delete(const std::string& num) {
-    exec("sp_site_delete", {num});
-}
-
-Tmodele::TListe Tmodele::contrat_liste(const std::string& num, const std::string& nom,
-                                       const std::string& ville) {
-    return load("sp_contrat_liste", {num, nom, ville});
-}
-
-Tmodele::TListe Tmodele::contrat_num(const std::string& num) {
-    return load("sp_contrat_num", {num});
-}
-
-void Tmodele::contrat_insert(const std::vector<std::string>& champs) {
-    exec("sp_contrat_insert", champs);
-}
-
-void Tmodele::contrat_update(const std::vector<std::string>& champs) {
-    exec("sp_contrat_update", champs);
-}
-
-void Tmodele::contrat_delete(const std::string& num) {
-    exec("sp_contrat_delete", {num});
-}
-
-Tmodele::TListe Tmodele::conseiller_liste(const std::string& num, const std::string& nom,
-                                          const std::string& ville) {
-    return load("sp_conseiller_liste", {num, nom, ville});
-}
-
-Tmodele::TListe Tmodele::conseiller_num(const std::string& num) {
-    return load("sp_conseiller_num", {num});
-}
-
-void Tmodele::conseiller_insert(const std::vector<std::string>& champs) {
-    exec("sp_conseiller_insert", champs);
-}
-
-void Tmodele::conseiller_update(const std::vector<std::string>& champs) {
-    exec("sp_conseiller_update", champs);
-}
-
-void Tmodele::conseiller_delete(const std::string& num) {
-    exec("sp_conseiller_delete", {num});
-}
-
-Tmodele::TListe Tmodele::installateur_liste(const std::string& num, const std::string& nom,
-                                            const std::string& ville) {
-    return load("sp_installateur_liste", {num, nom, ville});
-}
-
-Tmodele::TListe Tmodele::installateur_num(const std::string& num) {
-    return load("sp_installateur_num", {num});
-}
-
-void Tmodele::installateur_insert(const std::vector<std::string>& champs) {
-    exec("sp_installateur_insert", champs);
-}
-
-void Tmodele::installateur_update(const std::vector<std::string>& champs) {
-    exec("sp_installateur_update", champs);
-}
-
-void Tmodele::installateur_delete(const std::string& num) {
-    exec("sp_installateur_delete", {num});
-}
-
-Tmodele::TListe Tmodele::prestation_liste(const std::string& num, const std::string& nom,
-                                          const std::string& ville) {
-    return load("sp_prestation_liste", {num, nom, ville});
-}
-
-Tmodele::TListe Tmodele::prestation_num(const std::string& num) {
-    return load("sp_prestation_num", {num});
-}
-
-void Tmodele::prestation_insert(const std::vector<std::string>& champs) {
-    exec("sp_prestation_insert", champs);
-}
-
-void Tmodele::prestation_update(const std::vector<std::string>& champs) {
-    exec("sp_prestation_update", champs);
-}
-
-void Tmodele::prestation_delete(const std::string& num) {
-    exec("sp_prestation_delete", {num});
+std::vector<std::string> Tmodele::referentiel_choix(const TChampFiche& champ) {
+    auto valeurs = load(champ.choix, {});
+    std::vector<std::string> choix;
+    while (auto valeur = valeurs->Read())
+        choix.push_back(valeur->ObtenirValeur(0));
+    return choix;
 }

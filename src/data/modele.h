@@ -1,14 +1,16 @@
 #pragma once
 
 #include "connection_settings.h"
+#include "description_fiche.h"
 #include "mysql_connector.h"
 #include "row_stream.h"
 
 #include <functional>
 #include <optional>
 
-// The catalogue of the application's business operations: one method per stored procedure, each a thin call
-// of the connector with the procedure's name and the method's arguments in order.
+// The catalogue of the application's business operations: one method per stored procedure of the
+// interventions, and the operations of every kind of reference record through its description, each a thin
+// call of the connector with the procedure's name and the method's arguments in order.
 class Tmodele : public TMySQL {
 public:
     using TListe = std::unique_ptr<TLoadDataSet>;
@@ -43,8 +45,8 @@ public:
     TListe intervention_facture(const std::string& num);
     TListe intervention_prestation_tous();
     // `version`: the one read when the intervention was opened (column "version" of intervention_num); the
-    // server refuses when another workstation has saved it since (error intervention_changed_elsewhere or
-    // intervention_deleted_elsewhere) and writes nothing.
+    // server refuses when another workstation has saved it since (error record_changed_elsewhere or
+    // record_deleted_elsewhere) and writes nothing.
     void intervention_delete(const std::string& num_interv, const std::string& version);
     void intervention_insert(const std::string& v_num_interv, const std::string& v_num_contrat,
                              const std::string& v_num_cons, const std::string& v_date_interv,
@@ -62,39 +64,24 @@ public:
                                      const std::string& qte, const std::string& ligne = {});
     std::string intervention_montant_total(const std::string& num_interv);
 
-    // Reference data: clients, sites, contracts, advisors, installers and services. Each kind has its search
-    // (number, name, town: what it has of them), its record by number, its insert and update (the record's
-    // fields in order, the number first) and its deletion.
-    TListe client_liste(const std::string& num, const std::string& nom, const std::string& ville);
-    TListe client_num(const std::string& num);
-    void client_insert(const std::vector<std::string>& champs);
-    void client_update(const std::vector<std::string>& champs);
-    void client_delete(const std::string& num);
-    TListe site_liste(const std::string& num, const std::string& nom, const std::string& ville);
-    TListe site_num(const std::string& num);
-    void site_insert(const std::vector<std::string>& champs);
-    void site_update(const std::vector<std::string>& champs);
-    void site_delete(const std::string& num);
-    TListe contrat_liste(const std::string& num, const std::string& nom, const std::string& ville);
-    TListe contrat_num(const std::string& num);
-    void contrat_insert(const std::vector<std::string>& champs);
-    void contrat_update(const std::vector<std::string>& champs);
-    void contrat_delete(const std::string& num);
-    TListe conseiller_liste(const std::string& num, const std::string& nom, const std::string& ville);
-    TListe conseiller_num(const std::string& num);
-    void conseiller_insert(const std::vector<std::string>& champs);
-    void conseiller_update(const std::vector<std::string>& champs);
-    void conseiller_delete(const std::string& num);
-    TListe installateur_liste(const std::string& num, const std::string& nom, const std::string& ville);
-    TListe installateur_num(const std::string& num);
-    void installateur_insert(const std::vector<std::string>& champs);
-    void installateur_update(const std::vector<std::string>& champs);
-    void installateur_delete(const std::string& num);
-    TListe prestation_liste(const std::string& num, const std::string& nom, const std::string& ville);
-    TListe prestation_num(const std::string& num);
-    void prestation_insert(const std::vector<std::string>& champs);
-    void prestation_update(const std::vector<std::string>& champs);
-    void prestation_delete(const std::string& num);
+    // Reference data: clients, sites, contracts, advisors, installers and services, each kind read through
+    // its description. The search takes number, name and town (those the kind has); the record by number
+    // carries its "version", which an update and a deletion send back: the server refuses when another
+    // workstation has saved or deleted the record since (error record_changed_elsewhere or
+    // record_deleted_elsewhere) and writes nothing. A refused entry is an error naming its field
+    // (DatabaseError::champ).
+    TListe referentiel_liste(const TDescriptionFiche& sorte, const std::string& num, const std::string& nom,
+                             const std::string& ville);
+    TListe referentiel_num(const TDescriptionFiche& sorte, const std::string& num);
+    void referentiel_insert(const TDescriptionFiche& sorte, const std::vector<std::string>& champs);
+    void referentiel_update(const TDescriptionFiche& sorte, std::vector<std::string> champs,
+                            const std::string& version);
+    void referentiel_delete(const TDescriptionFiche& sorte, const std::string& num,
+                            const std::string& version);
+    // What the record with that number is called (TDescriptionFiche::designation); empty when there is none.
+    std::string referentiel_designation(const TDescriptionFiche& sorte, const std::string& num);
+    // The values a field of kind Choix offers, in order.
+    std::vector<std::string> referentiel_choix(const TChampFiche& champ);
 
 private:
     std::string value(const std::string& procedure, const std::string& argument);

@@ -421,7 +421,7 @@ bool Tf_detail_interventions::check_entry() {
 }
 
 bool Tf_detail_interventions::conseiller_retire(const std::string& num) const {
-    auto fiche = modele.conseiller_num(num);
+    auto fiche = modele.referentiel_num(fiche_conseiller, num);
     return fiche->Read() && fiche->Get("retire") == "1";
 }
 
@@ -461,8 +461,7 @@ void Tf_detail_interventions::save() {
     } catch (const CommitOutcomeUnknown&) {
         if (!settle_lost_commit(num, id_.empty())) return;
     } catch (const DatabaseError& error) {
-        if (error.code() != intervention_changed_elsewhere && error.code() != intervention_deleted_elsewhere)
-            throw;
+        if (error.code() != record_changed_elsewhere && error.code() != record_deleted_elsewhere) throw;
         refused_by_version(error);
         return;
     }
@@ -477,7 +476,7 @@ void Tf_detail_interventions::save() {
 
 void Tf_detail_interventions::refused_by_version(const DatabaseError& refusal) {
     const QString reason = QString::fromUtf8(refusal.what());
-    if (refusal.code() == intervention_deleted_elsewhere) {
+    if (refusal.code() == record_deleted_elsewhere) {
         refresh_list_line(id_, false);
         messages().MessageDlg("Intervention supprimée par un autre poste",
                               reason +
@@ -634,10 +633,9 @@ void Tf_detail_interventions::Delete(const std::string& num_interv) {
             "l'intervention n°" +
             num_interv + " : elle n'a pas été faite.");
     } catch (const DatabaseError& error) {
-        if (error.code() != intervention_changed_elsewhere && error.code() != intervention_deleted_elsewhere)
-            throw;
-        refresh_list_line(num_interv, error.code() == intervention_changed_elsewhere);
-        messages().MessageDlg(error.code() == intervention_changed_elsewhere
+        if (error.code() != record_changed_elsewhere && error.code() != record_deleted_elsewhere) throw;
+        refresh_list_line(num_interv, error.code() == record_changed_elsewhere);
+        messages().MessageDlg(error.code() == record_changed_elsewhere
                                   ? "Intervention modifiée par un autre poste"
                                   : "Intervention supprimée par un autre poste",
                               QString::fromUtf8(error.what()) + "\rLa suppression n'a pas été faite.",

@@ -3,10 +3,12 @@
 #include "controls.h"
 #include "date_field.h"
 #include "docking.h"
+#include "error_messages.h"
 #include "error_report.h"
 #include "errors.h"
 #include "feuille_style.h"
 #include "messages.h"
+#include "modele.h"
 #include "montant.h"
 #include "regional_settings.h"
 
@@ -59,11 +61,6 @@ QString date_attendue() {
     return f;
 }
 
-// The largest amount a price holds: eight whole digits and two decimals.
-constexpr Montant tarif_max = Montant::centimes(9'999'999'999);
-
-const QStringList unites = {"h", "u", "forfait", "km"};
-
 } // namespace
 
 Tf_fiche_referentiel::Tf_fiche_referentiel(const TReferentiel& ref, Tf_liste_referentiel* liste,
@@ -89,28 +86,28 @@ Tf_fiche_referentiel::Tf_fiche_referentiel(const TReferentiel& ref, Tf_liste_ref
     grid->setColumnMinimumWidth(1, 200);
     grid->setColumnStretch(2, 1);
     int row = 0;
-    for (const auto& def : ref.champs) {
+    for (const auto& def : ref.fiche->champs) {
         const QString name = QString::fromStdString(def.cle);
-        Champ c{&def, new QLabel(def.libelle, pnl_detail)};
+        Champ c{&def, new QLabel(QString::fromStdString(def.libelle), pnl_detail)};
         c.lbl->setObjectName("lbl_" + name);
         c.lbl->setFont(field_font());
         QWidget* input = nullptr;
         switch (def.genre) {
-        case TChampReferentiel::Unite:
+        case TChampFiche::Choix:
+            // Its values come from the server, once connected (Init).
             c.cbo = new QComboBox(pnl_detail);
-            c.cbo->addItems(unites);
             input = c.cbo;
             break;
-        case TChampReferentiel::Retire:
-            c.chk = new QCheckBox(def.case_a_cocher, pnl_detail);
+        case TChampFiche::Case:
+            c.chk = new QCheckBox(QString::fromStdString(def.case_a_cocher), pnl_detail);
             input = c.chk;
             break;
         default:
             c.edt = new QLineEdit(pnl_detail);
             c.edt->setMaxLength(std::numeric_limits<int>::max());
-            if (def.genre == TChampReferentiel::Numero) make_upper_case(c.edt);
-            if (def.genre == TChampReferentiel::Tarif) c.edt->setAlignment(Qt::AlignRight);
-            if (def.genre == TChampReferentiel::Date || def.genre == TChampReferentiel::DateFacultative)
+            if (def.genre == TChampFiche::Numero) make_upper_case(c.edt);
+            if (def.genre == TChampFiche::Tarif) c.edt->setAlignment(Qt::AlignRight);
+            if (def.genre == TChampFiche::Date || def.genre == TChampFiche::DateFacultative)
                 c.edt->setPlaceholderText(date_attendue());
             c.edt->installEventFilter(this);
             input = c.edt;
@@ -123,10 +120,8 @@ Tf_fiche_referentiel::Tf_fiche_referentiel(const TReferentiel& ref, Tf_liste_ref
         c.lbl_erreur->setWordWrap(true);
         grid->addWidget(c.lbl, row, 0);
         // Texts take the width of the form; numbers, dates and amounts what they need.
-        const bool wide = !def.decrire &&
-                          (def.genre == TChampReferentiel::Texte || def.genre == TChampReferentiel::Courriel);
-        grid->addWidget(input, row, 1, 1, wide ? 2 : 1);
-        if (def.decrire) {
+        grid->addWidget(input, row, 1, 1, def.genre == TChampFiche::Texte ? 2 : 1);
+        if (def.renvoi) {
             c.lbl_decrit = new QLabel(pnl_detail);
             c.lbl_decrit->setObjectName("lbl_" + name + "_decrit");
             c.lbl_decrit->setFont(field_font());
@@ -170,7 +165,8 @@ bool Tf_fiche_referentiel::eventFilter(QObject* watched, QEvent* event) {
 
 void Tf_fiche_referentiel::decrire(Champ& c) {
     const std::string num = c.edt->text().toStdString();
-    const std::string texte = num.empty() ? std::string() : c.def->decrire(num);
+    const std::string texte =
+        num.empty() ? std::string() : modele.referentiel_designation(*c.def->renvoi, num);
     c.lbl_decrit->setText(num.empty()     ? QString()
                           : texte.empty() ? QString("Inconnu.")
                                           : QString::fromStdString(texte));
@@ -192,6 +188,9 @@ void Tf_fiche_referentiel::Init(const std::string& num, bool affi) {
             c.edt->setReadOnly(affi);
         }
         if (c.cbo) {
+            if (c.cbo->count() == 0)
+                for (const auto& valeur : modele.referentiel_choix(*c.def))
+                    c.cbo->addItem(QString::fromStdString(valeur));
             c.cbo->setCurrentIndex(0);
             c.cbo->setEnabled(!affi);
         }
@@ -205,12 +204,13 @@ void Tf_fiche_referentiel::Init(const std::string& num, bool affi) {
     btn_valider->setVisible(!affi);
     btn_annuler->setVisible(!affi);
     id_ = num;
+    version_.clear();
     if (!id_.empty()) affi_page();
     show_docked(this);
 }
 
 void Tf_fiche_referentiel::affi_page() {
-    auto fiche = ref_.fiche(id_);
+    auto fiche = modele.referentiel_num(*ref_.fiche, id_);
     if (!fiche->Read())
         throw DatabaseError("La fiche n°" + id_ +
                             " n'existe plus : elle a sans doute été supprimée par un autre "
@@ -219,12 +219,13 @@ void Tf_fiche_referentiel::affi_page() {
         const QString valeur = QString::fromStdString(fiche->Get(c.def->cle));
         if (c.edt)
             c.edt->setText(
-                c.def->genre == TChampReferentiel::Tarif
+                c.def->genre == TChampFiche::Tarif
                     ? QString::fromStdString(Montant::lire(valeur.toStdString()).value_or(Montant()).texte())
                     : valeur);
         if (c.cbo) c.cbo->setCurrentText(valeur);
         if (c.chk) c.chk->setChecked(valeur == "1");
     }
+    version_ = fiche->Get("version");
     fiche.reset();
     for (auto& c : champs_)
         if (c.lbl_decrit) decrire(c);
@@ -254,79 +255,34 @@ void Tf_fiche_referentiel::add() {
     champs_.front().edt->setFocus();
 }
 
-QString Tf_fiche_referentiel::erreur(const Champ& c) const {
-    using G = TChampReferentiel;
-    if (!c.edt) return {};
-    const QString texte = c.edt->text().trimmed();
-    if (texte.isEmpty()) return c.def->requis ? "Ce champ doit être rempli." : QString();
-    if (c.def->longueur > 0 && texte.size() > c.def->longueur)
-        return QString("Ce champ dépasse %1 caractères.").arg(c.def->longueur);
-    if (texte.contains(QRegularExpression("[\\x00-\\x1f\\x7f]")))
-        return "Ce champ ne peut pas contenir de caractère de contrôle.";
-    switch (c.def->genre) {
-    case G::Numero:
-        if (texte.contains(QRegularExpression("\\s"))) return "Un numéro ne contient pas de blanc.";
-        if (c.def->decrire && c.def->decrire(texte.toStdString()).empty()) return c.def->inconnu;
-        break;
-    case G::Date:
-    case G::DateFacultative:
-        if (!lire_date(texte).isValid())
-            return "Date invalide : saisissez-la sous la forme " + date_attendue() + ".";
-        break;
-    case G::Tarif: {
-        const auto tarif = Montant::lire(texte.toStdString());
-        if (!tarif || *tarif < Montant() || *tarif > tarif_max)
-            return "Montant invalide : un nombre positif, deux décimales au plus (par exemple 58" +
-                   QString::fromStdString(regional().decimal_separator) + "00).";
-        break;
-    }
-    case G::CodePostal:
-        if (!texte.contains(QRegularExpression("^[0-9A-Za-z]([0-9A-Za-z -]*[0-9A-Za-z])?$")))
-            return "Code postal invalide : chiffres et lettres seulement.";
-        break;
-    case G::Telephone:
-        if (!texte.contains(QRegularExpression("^[+]?[0-9 .()-]*[0-9][0-9 .()-]*$")))
-            return "Téléphone invalide : chiffres, blancs, points et tirets seulement.";
-        break;
-    case G::Courriel:
-        if (!texte.contains(QRegularExpression("^[^@\\s]+@[^@\\s]+[.][^@\\s.]+$")))
-            return "Adresse invalide : attendu nom@domaine.fr.";
-        break;
-    default:
-        break;
-    }
-    return {};
-}
-
-bool Tf_fiche_referentiel::check_entry() {
-    bool valide = true;
+bool Tf_fiche_referentiel::check_dates() {
     QWidget* premier = nullptr;
     for (auto& c : champs_) {
-        QString e = erreur(c);
-        if (e.isEmpty() && &c == &champs_.front() && id_.empty() && ref_.fiche(value(c))->Read())
-            e = "Le numéro existe déjà.";
-        c.lbl_erreur->setText(e);
-        if (!e.isEmpty() && !premier) premier = c.edt;
-        valide = valide && e.isEmpty();
-    }
-    // A period that ends before it starts.
-    const Champ* debut = nullptr;
-    for (auto& c : champs_) {
-        if (c.def->genre == TChampReferentiel::Date) debut = &c;
-        if (c.def->genre == TChampReferentiel::DateFacultative && debut && c.lbl_erreur->text().isEmpty() &&
-            debut->lbl_erreur->text().isEmpty() && !c.edt->text().trimmed().isEmpty() &&
-            lire_date(c.edt->text()) < lire_date(debut->edt->text())) {
-            c.lbl_erreur->setText("La fin précède le début.");
-            if (!premier) premier = c.edt;
-            valide = false;
-        }
+        if (c.def->genre != TChampFiche::Date && c.def->genre != TChampFiche::DateFacultative) continue;
+        const QString texte = c.edt->text().trimmed();
+        if (texte.isEmpty() || lire_date(texte).isValid()) continue;
+        c.lbl_erreur->setText("Date invalide : saisissez-la sous la forme " + date_attendue() + ".");
+        if (!premier) premier = c.edt;
     }
     if (premier) premier->setFocus();
-    return valide;
+    return !premier;
+}
+
+bool Tf_fiche_referentiel::show_refusal(const DatabaseError& refusal) {
+    Champ* c = refusal.code() == field_refused ? champ(refusal.champ()) : nullptr;
+    if (!c) return false;
+    c->lbl_erreur->setText(QString::fromUtf8(refusal.what()));
+    if (c->edt)
+        c->edt->setFocus();
+    else if (c->cbo)
+        c->cbo->setFocus();
+    else
+        c->chk->setFocus();
+    return true;
 }
 
 std::string Tf_fiche_referentiel::value(const Champ& c) const {
-    using G = TChampReferentiel;
+    using G = TChampFiche;
     if (c.cbo) return c.cbo->currentText().toStdString();
     if (c.chk) return c.chk->isChecked() ? "1" : "0";
     const QString texte = c.edt->text().trimmed();
@@ -335,9 +291,12 @@ std::string Tf_fiche_referentiel::value(const Champ& c) const {
     case G::DateFacultative:
         // The procedures read dates in one form, whatever the desktop's.
         return texte.isEmpty() ? std::string() : server_date_text(lire_date(texte)).toStdString();
-    case G::Tarif:
-        // Sent with a full stop, which the procedures read whatever the desktop's separator.
-        return Montant::lire(texte.toStdString()).value_or(Montant()).canonique();
+    case G::Tarif: {
+        // Read in the regional form and sent with a full stop, which the procedures read whatever the
+        // desktop's separator; what is not an amount goes as typed, for the server to refuse.
+        const auto tarif = Montant::lire(texte.toStdString());
+        return tarif ? tarif->canonique() : texte.toStdString();
+    }
     default:
         return texte.toStdString();
     }
@@ -351,26 +310,56 @@ std::vector<std::string> Tf_fiche_referentiel::values() const {
 }
 
 void Tf_fiche_referentiel::btn_validerClick() {
-    if (!check_entry()) {
+    for (auto& c : champs_)
+        c.lbl_erreur->clear();
+    const auto refuse = [] {
         messages().MessageDlg("Erreur enregistrement",
                               "La saisie est incorrecte.\rVeuillez corriger la saisie, et validez à nouveau.",
                               QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
+    };
+    if (!check_dates()) return refuse();
     const auto v = values();
-    {
+    try {
         TransactionScope transaction(modele);
         if (id_.empty())
-            ref_.inserer(v);
+            modele.referentiel_insert(*ref_.fiche, v);
         else
-            ref_.modifier(v);
+            modele.referentiel_update(*ref_.fiche, v, version_);
         transaction.commit();
+    } catch (const DatabaseError& error) {
+        if (error.code() == record_changed_elsewhere || error.code() == record_deleted_elsewhere)
+            return refused_by_version(error);
+        if (!show_refusal(error)) throw;
+        return refuse();
     }
     if (id_.empty())
         liste_->ligne_ajoutee(v.front());
     else
         liste_->ligne_modifiee(id_);
     hide();
+}
+
+void Tf_fiche_referentiel::refused_by_version(const DatabaseError& refusal) {
+    const QString reason = QString::fromUtf8(refusal.what());
+    const bool on_the_list = liste_->selected_number() == id_;
+    if (refusal.code() == record_deleted_elsewhere) {
+        if (on_the_list) liste_->line_delete();
+        messages().MessageDlg("Fiche supprimée par un autre poste",
+                              reason +
+                                  "\rVotre enregistrement n'a pas été fait. La fiche reste affichée pour que "
+                                  "vous puissiez recopier vos saisies.",
+                              QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (on_the_list) liste_->ligne_modifiee(id_);
+    const auto choice = messages().MessageDlg(
+        "Fiche modifiée par un autre poste",
+        reason +
+            "\rVotre enregistrement n'a pas été fait.\r\rOui : recharger la fiche telle qu'elle est "
+            "maintenant enregistrée (vos modifications seront perdues).\rNon : continuer la saisie, pour "
+            "noter vos modifications avant de recharger la fiche.",
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (choice == QMessageBox::Yes) edit(id_);
 }
 
 void Tf_fiche_referentiel::btn_annulerClick() {
@@ -382,15 +371,38 @@ void Tf_fiche_referentiel::btn_retourClick() {
 }
 
 void Tf_fiche_referentiel::Delete(const std::string& num) {
+    // The version read now: the deletion is refused if another workstation saves the record while the
+    // clerk confirms.
+    auto fiche = modele.referentiel_num(*ref_.fiche, num);
+    if (!fiche->Read()) {
+        liste_->line_delete();
+        messages().ShowMessage("La fiche n°" + QString::fromStdString(num) +
+                               " n'existe plus : elle a été supprimée par un autre poste.");
+        return;
+    }
+    const std::string version = fiche->Get("version");
+    fiche.reset();
     auto answer = messages().MessageDlg(
         "Demande de confirmation",
         "Confirmez-vous la suppression " + ref_.suppression + QString::fromStdString(num),
         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
-    {
+    try {
         TransactionScope transaction(modele);
-        ref_.supprimer(num);
+        modele.referentiel_delete(*ref_.fiche, num, version);
         transaction.commit();
+    } catch (const DatabaseError& error) {
+        const bool changed = error.code() == record_changed_elsewhere;
+        if (!changed && error.code() != record_deleted_elsewhere) throw;
+        if (changed)
+            liste_->ligne_modifiee(num);
+        else
+            liste_->line_delete();
+        messages().MessageDlg(changed ? "Fiche modifiée par un autre poste"
+                                      : "Fiche supprimée par un autre poste",
+                              QString::fromUtf8(error.what()) + "\rLa suppression n'a pas été faite.",
+                              QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+        return;
     }
     liste_->line_delete();
 }

@@ -11,11 +11,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TPanel;
+class DatabaseError;
 
 // The record of one client, site, contract, advisor, installer or service, in three modes like the
 // intervention form: read-only display (detail), modification (edit) and creation (add); and the deletion
-// of a record after a confirmation (Delete), without showing it. "Valider" checks every field, shows each
-// error beside its field, and saves the record in one transaction.
+// of a record after a confirmation (Delete), without showing it. The fields are those of the kind's
+// description. "Valider" saves the record in one transaction; the server checks it, and an entry it refuses
+// is shown beside its field. A record that another workstation saved or deleted since it was opened is
+// not overwritten.
 class Tf_fiche_referentiel : public QWidget, public TFormulaireReferentiel {
     Q_OBJECT
 
@@ -35,7 +38,7 @@ public:
     // The controls of one field: its label, its input (an edit, a list or a box), its error label and, for
     // the number of another record, what that number designates.
     struct Champ {
-        const TChampReferentiel* def = nullptr;
+        const TChampFiche* def = nullptr;
         QLabel* lbl = nullptr;
         QLineEdit* edt = nullptr;
         QComboBox* cbo = nullptr;
@@ -61,9 +64,12 @@ protected:
 private:
     void affi_page();
     void decrire(Champ& c);
-    // The error of one field, empty when it is right.
-    QString erreur(const Champ& c) const;
-    bool check_entry();
+    // The dates, which only the form can read (they are typed in the regional form): false, with the errors
+    // shown, when one is not a date.
+    bool check_dates();
+    // Shows the server's refusal of an entry beside its field; false when it names no field of the form.
+    bool show_refusal(const DatabaseError& refusal);
+    void refused_by_version(const DatabaseError& refusal);
     std::vector<std::string> values() const;
     std::string value(const Champ& c) const;
 
@@ -71,4 +77,5 @@ private:
     Tf_liste_referentiel* liste_;
     std::vector<Champ> champs_;
     std::string id_;
+    std::string version_; // of the record shown, as read: sent back with its update
 };

@@ -603,7 +603,7 @@ private slots:
                     transaction.commit();
                     results[c].applied.push_back({num, objet, std::stoul(version)});
                 } catch (const DatabaseError& e) {
-                    if (e.code() == intervention_changed_elsewhere) {
+                    if (e.code() == record_changed_elsewhere) {
                         ++results[c].refused;
                     } else {
                         ++(lock_conflict(e) ? results[c].conflicts : results[c].errors);

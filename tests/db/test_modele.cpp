@@ -1,4 +1,5 @@
 #include "admin_connection.h"
+#include "error_messages.h"
 #include "errors.h"
 #include "modele.h"
 #include "regional_settings.h"
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <mysql.h>
 #include <thread>
@@ -38,6 +40,7 @@ const char* const cleanup = R"sql(
 DELETE FROM ligne_facture WHERE num_interv LIKE 'TM-%';
 DELETE FROM intervention WHERE num_interv LIKE 'TM-%';
 DELETE FROM contrat WHERE num_contrat LIKE 'TM-%';
+DELETE FROM prestation WHERE code_prest LIKE 'TM-%';
 DELETE FROM conseiller WHERE num_cons LIKE 'TM-%';
 DELETE FROM installateur WHERE num_inst LIKE 'TM-%';
 DELETE FROM site WHERE num_site LIKE 'TM-%';
@@ -335,6 +338,142 @@ private slots:
         }
         QCOMPARE(scalar("SELECT COUNT(*) FROM intervention"), count);
         QCOMPARE(scalar("SELECT COUNT(*) FROM intervention WHERE num_interv = 'TM-6'"), std::string("0"));
+    }
+
+    // Every kind of reference record through its description: a new record starts at version 1; an update or
+    // a deletion sent with a version another session has moved on is refused and writes nothing; once
+    // deleted, both are refused as such.
+    void reference_records_keep_their_versions_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("subject"); // the start of the refusals
+        QTest::newRow("client") << "client"
+                                << QStringList{"TM-R1", "Client R", "", "69000", "Lyon", "04 72 00 00 00", ""}
+                                << "Le client « TM-R1 » a été";
+        QTest::newRow("site") << "site" << QStringList{"TM-R2", "1 rue R", "69000", "Lyon"}
+                              << "Le site « TM-R2 » a été";
+        QTest::newRow("contract") << "contrat" << QStringList{"TM-R3",  "Contrat R",  "TM-CL1", "TM-S1",
+                                                              "TM-IN1", "2024-01-01", ""}
+                                  << "Le contrat « TM-R3 » a été";
+        QTest::newRow("advisor") << "conseiller" << QStringList{"TM-R4", "Conseiller", "R", "", "", "0"}
+                                 << "Le conseiller « TM-R4 » a été";
+        QTest::newRow("installer") << "installateur" << QStringList{"TM-R5", "Installateur R", "", "", "", ""}
+                                   << "L'installateur « TM-R5 » a été";
+        QTest::newRow("service") << "prestation" << QStringList{"TM-R6", "Prestation R", "12.50", "h", "0"}
+                                 << "La prestation « TM-R6 » a été";
+    }
+    void reference_records_keep_their_versions() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, subject);
+        const TDescriptionFiche* sortes[] = {&fiche_client,     &fiche_site,         &fiche_contrat,
+                                             &fiche_conseiller, &fiche_installateur, &fiche_prestation};
+        const TDescriptionFiche& sorte = **std::find_if(
+            std::begin(sortes), std::end(sortes), [&](auto* d) { return d->sorte == kind.toStdString(); });
+        std::vector<std::string> v;
+        for (const auto& f : fields)
+            v.push_back(f.toStdString());
+        const std::string num = v.front();
+        QCOMPARE(v.size(), sorte.champs.size());
+        auto version = [&] {
+            auto fiche = modele.referentiel_num(sorte, num);
+            return fiche->Read() ? fiche->Get("version") : std::string("aucune");
+        };
+        auto refused = [&](const std::function<void()>& call, unsigned code, const QString& how) {
+            try {
+                call();
+                QFAIL("accepted");
+            } catch (const DatabaseError& e) {
+                QCOMPARE(e.code(), code);
+                QCOMPARE(QString::fromUtf8(e.what()),
+                         subject + " " + how + " par un autre poste depuis son ouverture.");
+            }
+        };
+        const bool feminine = subject.startsWith("La ");
+        const QString changed = feminine ? "modifiée" : "modifié",
+                      deleted = feminine ? "supprimée" : "supprimé";
+
+        modele.referentiel_insert(sorte, v);
+        QCOMPARE(version(), std::string("1"));
+        modele.referentiel_update(sorte, v, "1");
+        QCOMPARE(version(), std::string("2"));
+        refused([&] { modele.referentiel_update(sorte, v, "1"); }, record_changed_elsewhere, changed);
+        refused([&] { modele.referentiel_delete(sorte, num, "1"); }, record_changed_elsewhere, changed);
+        QCOMPARE(version(), std::string("2"));
+        modele.referentiel_delete(sorte, num, "2");
+        QCOMPARE(version(), std::string("aucune"));
+        refused([&] { modele.referentiel_update(sorte, v, "2"); }, record_deleted_elsewhere, deleted);
+        refused([&] { modele.referentiel_delete(sorte, num, "2"); }, record_deleted_elsewhere, deleted);
+    }
+
+    // The server refuses an entry on its field, with the message the clerk sees beside it.
+    void refused_entries_name_their_field_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        const QStringList client{"TM-R7", "Client", "", "", "", "", ""};
+        auto with = [](QStringList values, int i, const QString& value) {
+            values[i] = value;
+            return values;
+        };
+        QTest::newRow("phone")
+            << "client" << with(client, 5, "appelez-moi") << "tel"
+            << "Numéro de téléphone invalide : chiffres, blancs, points et tirets seulement.";
+        QTest::newRow("e-mail") << "client" << with(client, 6, "x@y") << "email"
+                                << "Adresse de courriel invalide (attendu nom@domaine.fr).";
+        QTest::newRow("postcode") << "client" << with(client, 3, "69 002 !") << "cp"
+                                  << "Code postal invalide : chiffres et lettres seulement.";
+        QTest::newRow("required") << "client" << with(client, 1, " ") << "nom_cl"
+                                  << "Le champ « nom » est obligatoire.";
+        QTest::newRow("number taken") << "client" << with(client, 0, "TM-CL1") << "num_cl"
+                                      << "Le numéro de client existe déjà.";
+        const QStringList contrat{"TM-R8", "", "TM-CL1", "TM-S1", "TM-IN1", "2024-01-01", ""};
+        QTest::newRow("unknown site") << "contrat" << with(contrat, 3, "TM-S9") << "num_site"
+                                      << "Site inconnu : « TM-S9 ».";
+        QTest::newRow("no such day") << "contrat" << with(contrat, 5, "2024-02-30") << "date_debut"
+                                     << "Date invalide : « 2024-02-30 » (format attendu aaaa-mm-jj).";
+        QTest::newRow("end before start") << "contrat" << with(contrat, 6, "2023-12-31") << "date_fin"
+                                          << "La fin du contrat précède son début.";
+        const QStringList prestation{"TM-R9", "Prestation", "10", "u", "0"};
+        QTest::newRow("unit not in the list") << "prestation" << with(prestation, 3, "m2") << "unite"
+                                              << "Unité inconnue : « m2 » (choisissez-la dans la liste).";
+        QTest::newRow("price") << "prestation" << with(prestation, 2, "-3") << "tarif"
+                               << "Tarif invalide : un montant positif ou nul, deux décimales au plus.";
+    }
+    void refused_entries_name_their_field() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        const TDescriptionFiche& sorte = kind == "client"    ? fiche_client
+                                         : kind == "contrat" ? fiche_contrat
+                                                             : fiche_prestation;
+        std::vector<std::string> v;
+        for (const auto& f : fields)
+            v.push_back(f.toStdString());
+        try {
+            modele.referentiel_insert(sorte, v);
+            QFAIL("accepted");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.code(), field_refused);
+            QCOMPARE(QString::fromStdString(e.champ()), field);
+            QCOMPARE(QString::fromUtf8(e.what()), message);
+        }
+    }
+
+    // The units a service may take are the schema's: the form offers those, the server accepts those.
+    void units_come_from_the_schema() {
+        const TChampFiche& unite = fiche_prestation.champs[3];
+        QCOMPARE(unite.cle, std::string("unite"));
+        QCOMPARE(modele.referentiel_choix(unite), (std::vector<std::string>{"h", "u", "forfait", "km"}));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM prestation WHERE unite NOT IN ('h', 'u', 'forfait', 'km')"),
+                 std::string("0"));
+        try {
+            admin().run("UPDATE prestation SET unite = 'm2' WHERE code_prest = 'DEP01'");
+            QFAIL("the schema took an unknown unit");
+        } catch (const DatabaseError&) {
+        }
     }
 
     // A text longer than the server's parameters once took ("Data too long for column 'p_num_interv'") is

@@ -222,7 +222,7 @@ private slots:
             << "ville=Villeurbanne"
             << "Villeurbanne"
             << "email=pas-un-courriel"
-            << "Adresse invalide : attendu nom@domaine.fr."
+            << "Adresse de courriel invalide (attendu nom@domaine.fr)."
             << "C0001"
             << "Le client « C0001 » est utilisé par 1 contrat (CT";
         QTest::newRow("site") << "sites"
@@ -243,37 +243,37 @@ private slots:
                                   << "date_debut=15/03/2024"
                                   << "15/03/2024"
                                   << "num_cl=ZZZ"
-                                  << "numéro de client inexistant."
+                                  << "Client inconnu : « ZZZ »."
                                   << "CT0001"
                                   << "Le contrat « CT0001 » est utilisé par";
-        QTest::newRow("advisor") << "conseillers"
-                                 << QStringList{"num_cons=CONS90", "nom_cons=Martin", "prenom_cons=Léa"} << 3
-                                 << ""
-                                 << "tel=06 12 34 56 78"
-                                 << "06 12 34 56 78"
-                                 << "tel=appelez-moi"
-                                 << "Téléphone invalide : chiffres, blancs, points et tirets seulement."
-                                 << "CONS01"
-                                 << "Le conseiller « CONS01 » est utilisé par";
+        QTest::newRow("advisor")
+            << "conseillers" << QStringList{"num_cons=CONS90", "nom_cons=Martin", "prenom_cons=Léa"} << 3
+            << ""
+            << "tel=06 12 34 56 78"
+            << "06 12 34 56 78"
+            << "tel=appelez-moi"
+            << "Numéro de téléphone invalide : chiffres, blancs, points et tirets seulement."
+            << "CONS01"
+            << "Le conseiller « CONS01 » est utilisé par";
         QTest::newRow("installer") << "installateurs"
                                    << QStringList{"num_inst=INST90", "nom_inst=Thermo Plus", "ville=Bron"}
                                    << 4 << "Bron"
                                    << "ville=Vénissieux"
                                    << "Vénissieux"
                                    << "nom_inst="
-                                   << "Ce champ doit être rempli."
+                                   << "Le champ « nom » est obligatoire."
                                    << "INST01"
                                    << "L'installateur « INST01 » est utilisé par";
-        QTest::newRow("service")
-            << "prestations"
-            << QStringList{"code_prest=ZZ01", "libelle=Essai d'étanchéité", "tarif=12,5", "unite=h"} << 2
-            << "12,50"
-            << "tarif=1 250"
-            << "1250,00"
-            << "tarif=12,555"
-            << "Montant invalide : un nombre positif, deux décimales au plus (par exemple 58,00)."
-            << "DEP05"
-            << "La prestation « DEP05 » figure sur la facture de";
+        QTest::newRow("service") << "prestations"
+                                 << QStringList{"code_prest=ZZ01", "libelle=Essai d'étanchéité", "tarif=12,5",
+                                                "unite=h"}
+                                 << 2 << "12,50"
+                                 << "tarif=1 250"
+                                 << "1250,00"
+                                 << "tarif=12,555"
+                                 << "Tarif invalide : un montant positif ou nul, deux décimales au plus."
+                                 << "DEP05"
+                                 << "La prestation « DEP05 » figure sur la facture de";
     }
     void each_kind_is_managed_on_its_screens() {
         QFETCH(QString, kind);
@@ -313,7 +313,8 @@ private slots:
         e.liste->btn_line_add->click();
         fill(e.fiche, added);
         e.fiche->btn_valider->click();
-        QCOMPARE(e.fiche->champs().front().lbl_erreur->text(), QString("Le numéro existe déjà."));
+        const QString taken = e.fiche->champs().front().lbl_erreur->text();
+        QVERIFY2(taken.startsWith("Le numéro ") && taken.endsWith(" existe déjà."), qPrintable(taken));
         QCOMPARE(recorder().dialogs.size(), std::size_t(1));
         QVERIFY(e.fiche->isVisible());
         e.fiche->btn_annuler->click();
@@ -372,7 +373,8 @@ private slots:
         QCOMPARE(e.liste->flux()->Count(), 0);
     }
 
-    // A contract's period, its client, site and installer looked up as they are typed.
+    // A contract's client, site and installer looked up as they are typed; its dates read in the regional
+    // form by the form, everything else checked by the server, one refusal at a time, beside its field.
     void a_contract_is_checked_against_what_it_ties() {
         auto& e = ecrans_contrats;
         f_gabarit->item_liste_contrats->trigger();
@@ -381,16 +383,155 @@ private slots:
                        "date_debut=31/02/2024", "date_fin=01/01/2020"});
         QCOMPARE(e.fiche->champ("num_cl")->lbl_decrit->text().isEmpty(), false);
         QCOMPARE(e.fiche->champ("num_site")->lbl_decrit->text(), QString("Inconnu."));
-        e.fiche->btn_valider->click();
-        QCOMPARE(e.fiche->champ("num_site")->lbl_erreur->text(), QString("numéro de site inexistant."));
-        QCOMPARE(e.fiche->champ("date_debut")->lbl_erreur->text(),
-                 QString("Date invalide : saisissez-la sous la forme jj/mm/aaaa."));
-        fill(e.fiche, {"num_site=S0003", "date_debut=01022024"}); // a date typed as its digits alone
-        e.fiche->btn_valider->click();
-        QCOMPARE(e.fiche->champ("date_debut")->lbl_erreur->text(), QString());
-        QCOMPARE(e.fiche->champ("date_fin")->lbl_erreur->text(), QString("La fin précède le début."));
+        const auto refusals = [&] {
+            e.fiche->btn_valider->click();
+            QStringList shown;
+            for (const auto& c : e.fiche->champs())
+                if (!c.lbl_erreur->text().isEmpty())
+                    shown << QString::fromStdString(c.def->cle) + ": " + c.lbl_erreur->text();
+            return shown;
+        };
+        QCOMPARE(refusals(),
+                 QStringList{"date_debut: Date invalide : saisissez-la sous la forme jj/mm/aaaa."});
+        fill(e.fiche, {"date_debut=01022024"}); // a date typed as its digits alone
+        QCOMPARE(refusals(), QStringList{"date_fin: La fin du contrat précède son début."});
+        fill(e.fiche, {"date_fin="});
+        QCOMPARE(refusals(), QStringList{"num_site: Site inconnu : « S404 »."});
+        QCOMPARE(recorder().dialogs.size(), std::size_t(3));
         QCOMPARE(count("SELECT COUNT(*) FROM contrat WHERE num_contrat = 'CT9002'"), 0);
         e.fiche->btn_annuler->click();
+        recorder().clear();
+    }
+
+    // Two workstations on one record of each kind: the other one (a connection of its own) saves or deletes
+    // the record between this one's opening and saving; nothing is silently overwritten or brought back.
+    void two_workstations_on_one_record_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("insert"); // the record, made afresh, used by nothing
+        QTest::addColumn<QString>("change"); // key=value typed here
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("race"); // what the other workstation does, and when
+        struct Kind {
+            const char *kind, *insert, *change, *subject;
+        };
+        const Kind kinds[] = {
+            {"clients", "INSERT INTO client (num_cl, nom_cl) VALUES ('C9500', 'Client concurrent')",
+             "nom_cl=Nom d'ici", "Le client « C9500 » a été"},
+            {"sites", "INSERT INTO site (num_site, adresse, ville) VALUES ('S9500', '1 rue Haute', 'Lyon')",
+             "adresse=2 rue Basse", "Le site « S9500 » a été"},
+            {"contrats",
+             "INSERT INTO contrat (num_contrat, num_site, num_cl, num_inst, libelle, date_debut) VALUES "
+             "('CT9500', 'S0001', 'C0001', 'INST01', 'Contrat concurrent', '2024-01-01')",
+             "libelle=Libellé d'ici", "Le contrat « CT9500 » a été"},
+            {"conseillers", "INSERT INTO conseiller (num_cons, nom_cons) VALUES ('CONS95', 'Concurrent')",
+             "prenom_cons=Éva", "Le conseiller « CONS95 » a été"},
+            {"installateurs", "INSERT INTO installateur (num_inst, nom_inst) VALUES ('INST95', 'Concurrent')",
+             "nom_inst=Nom d'ici", "L'installateur « INST95 » a été"},
+            {"prestations",
+             "INSERT INTO prestation (code_prest, libelle, tarif, unite) VALUES ('ZZ95', 'Concurrente', 10, "
+             "'u')",
+             "libelle=Libellé d'ici", "La prestation « ZZ95 » a été"},
+        };
+        for (const auto& k : kinds)
+            for (const char* race : {"edit/edit", "edit/delete", "delete/edit"})
+                QTest::addRow("%s, %s", k.kind, race) << k.kind << k.insert << k.change << k.subject << race;
+    }
+    void two_workstations_on_one_record() {
+        QFETCH(QString, kind);
+        QFETCH(QString, insert);
+        QFETCH(QString, change);
+        QFETCH(QString, subject);
+        QFETCH(QString, race);
+        auto& e = ecrans_named(kind);
+        const TDescriptionFiche& sorte = *e.liste->referentiel().fiche;
+        const QString num = insert.section('\'', 1, 1);
+        const std::string key = sorte.champs.front().cle;
+        const std::string stored_version = "SELECT IFNULL(MAX(version), 0) FROM " + sorte.sorte + " WHERE " +
+                                           key + " = '" + num.toStdString() + "'";
+        remove_test_records();
+        admin().run(insert.toStdString());
+        Tmodele other;
+        other.open();
+        // The other workstation saves the record as it reads it, or deletes it.
+        const auto other_saves = [&] {
+            auto fiche = other.referentiel_num(sorte, num.toStdString());
+            QVERIFY(fiche->Read());
+            std::vector<std::string> v;
+            for (const auto& c : sorte.champs)
+                v.push_back(c.genre == TChampFiche::Tarif ? "10" : fiche->Get(c.cle));
+            other.referentiel_update(sorte, v, fiche->Get("version"));
+        };
+        const auto other_deletes = [&] { other.referentiel_delete(sorte, num.toStdString(), "1"); };
+        const bool feminine = subject.startsWith("La ");
+        const QString changed =
+            subject + (feminine ? " modifiée" : " modifié") + " par un autre poste depuis son ouverture.";
+        const QString deleted =
+            subject + (feminine ? " supprimée" : " supprimé") + " par un autre poste depuis son ouverture.";
+
+        item_named(kind)->trigger();
+        search(e, num);
+        e.liste->sg_liste->setRow(1);
+        if (race == "delete/edit") {
+            // Saved elsewhere while the confirmation is up: the deletion is refused, then made when asked
+            // again.
+            recorder().answers = {QMessageBox::Yes};
+            recorder().while_next_dialog = other_saves;
+            e.liste->btn_line_delete->click();
+            QCOMPARE(recorder().dialogs.size(), std::size_t(2));
+            QCOMPARE(recorder().dialogs[1].title, QString("Fiche modifiée par un autre poste"));
+            QCOMPARE(recorder().dialogs[1].text, changed + "\rLa suppression n'a pas été faite.");
+            QCOMPARE(admin().scalar(stored_version), std::string("2"));
+            QCOMPARE(e.liste->flux()->Count(), 1);
+            recorder().clear();
+            recorder().answers = {QMessageBox::Yes};
+            e.liste->btn_line_delete->click();
+            QCOMPARE(admin().scalar(stored_version), std::string("0"));
+            QCOMPARE(e.liste->flux()->Count(), 0);
+            return;
+        }
+        e.liste->btn_line_edit->click();
+        fill(e.fiche, {change});
+        const QString typed = change.section('=', 1);
+        auto* field = e.fiche->champ(change.section('=', 0, 0).toStdString())->edt;
+        if (race == "edit/delete") {
+            other_deletes();
+            e.fiche->btn_valider->click();
+            QCOMPARE(recorder().dialogs.size(), std::size_t(1));
+            QCOMPARE(recorder().dialogs[0].title, QString("Fiche supprimée par un autre poste"));
+            QVERIFY2(recorder().dialogs[0].text.startsWith(deleted), qPrintable(recorder().dialogs[0].text));
+            // Not brought back; the form keeps what was typed, the list no longer shows the record.
+            QCOMPARE(admin().scalar(stored_version), std::string("0"));
+            QVERIFY(e.fiche->isVisible());
+            QCOMPARE(field->text(), typed);
+            QCOMPARE(e.liste->flux()->Count(), 0);
+            e.fiche->btn_annuler->click();
+            recorder().clear();
+            return;
+        }
+        // edit/edit: refused; going on keeps what was typed; reloading shows the other's record, which then
+        // saves.
+        other_saves();
+        recorder().answers = {QMessageBox::No};
+        e.fiche->btn_valider->click();
+        QCOMPARE(recorder().dialogs.size(), std::size_t(1));
+        QCOMPARE(recorder().dialogs[0].title, QString("Fiche modifiée par un autre poste"));
+        QVERIFY2(recorder().dialogs[0].text.startsWith(changed), qPrintable(recorder().dialogs[0].text));
+        QCOMPARE(admin().scalar(stored_version), std::string("2"));
+        QVERIFY(e.fiche->isVisible());
+        QCOMPARE(field->text(), typed);
+        recorder().clear();
+        recorder().answers = {QMessageBox::Yes};
+        e.fiche->btn_valider->click();
+        QVERIFY(e.fiche->isVisible());
+        QVERIFY(field->text() != typed);
+        recorder().clear();
+        fill(e.fiche, {change});
+        e.fiche->btn_valider->click();
+        QVERIFY2(recorder().dialogs.empty(),
+                 qPrintable(recorder().dialogs.empty() ? "" : recorder().dialogs[0].text));
+        QVERIFY(!e.fiche->isVisible());
+        QCOMPARE(admin().scalar(stored_version), std::string("3"));
+        remove_test_records();
     }
 
     // Retired, a service is no longer offered on an invoice and an advisor no longer taken for a new
