@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing_form.h"
 #include "referentiel.h"
 
 #include <QWidget>
@@ -16,7 +17,7 @@ class TPanel;
 // intervention form: read-only display (detail), modification (edit) and creation (add); and the deletion
 // of a record after a confirmation (Delete), without showing it. "Valider" checks every field, shows each
 // error beside its field, and saves the record in one transaction.
-class Tf_fiche_referentiel : public QWidget, public TFormulaireReferentiel {
+class Tf_fiche_referentiel : public QWidget, public TFormulaireReferentiel, public EditingForm {
     Q_OBJECT
 
 public:
@@ -31,6 +32,10 @@ public:
     void btn_validerClick();
     void btn_annulerClick();
     void btn_retourClick();
+
+    bool has_unsaved_changes() const override;
+    bool save_changes() override;
+    void discard_changes() override;
 
     // The controls of one field: its label, its input (an edit, a list or a box), its error label and, for
     // the number of another record, what that number designates.
@@ -57,6 +62,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void affi_page();
@@ -71,4 +77,8 @@ private:
     Tf_liste_referentiel* liste_;
     std::vector<Champ> champs_;
     std::string id_;
+    bool affi_ = false;
+    // What the fields held when the form was opened, as typed.
+    QStringList saisie() const;
+    QStringList saisie_ouverte_;
 };

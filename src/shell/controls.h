@@ -69,6 +69,11 @@ public:
 
 signals:
     void sortRequested(int column);
+    // Enter or a double-click on a data row: the list opens that row.
+    void rowOpened();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QVector<Qt::Alignment> alignments_;

@@ -571,10 +571,10 @@ private slots:
         QFETCH(QString, change);
         const std::string num = mine + "2";
         open_intervention("edit", num);
+        // The menu leaves an unchanged form open (a changed one, it asks about first).
+        if (change == "menu") choose_interventions();
         mine_type_typed("Controle apres recherche");
-        if (change == "menu") {
-            choose_interventions();
-        } else {
+        if (change != "menu") {
             show_list(change == "search all" ? modele.intervention_liste_contratsite("CT0001")
                                              : modele.intervention_liste_num("1001"));
             if (change == "search all") f_list_interventions->btn_page_last->click();

@@ -27,6 +27,14 @@ QStringList items(const QComboBox* cbo) {
     return texts;
 }
 
+// The codes of the services a list offers.
+QStringList offered_codes(const QComboBox* cbo) {
+    QStringList texts;
+    for (int i = 0; i < cbo->count(); ++i)
+        texts << cbo->itemData(i).toString();
+    return texts;
+}
+
 // The cells of one grid row, as the user reads them.
 QStringList cells(int row) {
     QStringList texts;
@@ -166,7 +174,7 @@ private slots:
         QVERIFY(f_facture_ajout->isVisible());
         QVERIFY(!f_facture_list->pnl_btn_ligne->isVisible());
         QCOMPARE(f_facture_ajout->pnl_titre->Caption(), QString("Ajout d'une prestation"));
-        QCOMPARE(items(f_facture_ajout->cbo_prest_code), expected_codes);
+        QCOMPARE(offered_codes(f_facture_ajout->cbo_prest_code), expected_codes);
         QCOMPARE(items(f_facture_ajout->cbo_prest_type), expected_labels);
         f_facture_ajout->btn_prest_annuler->click();
         QVERIFY(!f_facture_ajout->isVisible());
@@ -190,6 +198,11 @@ private slots:
             << "Main-d'œuvre apprenti"
             << "2,5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "2,5", "h", "87,50"})
             << "  237,40 €";
+        QTest::newRow("the keypad's full stop")
+            << "type"
+            << "Main-d'œuvre apprenti"
+            << "1.5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "1,5", "h", "52,50"})
+            << "  202,40 €";
         QTest::newRow("half a cent rounds up")
             << "code"
             << "PIE01"
@@ -211,6 +224,7 @@ private slots:
         f_facture_list->btn_line_add->click();
         f_facture_ajout->mskedt_prest_qte->setText(qte);
         pick(list_named(cle), choice);
+        f_facture_ajout->btn_prest_valider->click();
         QCOMPARE(line_count(), 3);
         const int row = f_facture_list->sg_liste->Row();
         QCOMPARE(row, 3);
@@ -232,6 +246,14 @@ private slots:
         f_facture_list->btn_line_add->click();
         close_without_choice(list_named(cle));
         QCOMPARE(line_count(), 2);
+        // Still open for a choice; "Ajouter" without one says what is missing.
+        QVERIFY(f_facture_ajout->isVisible());
+        f_facture_ajout->btn_prest_valider->click();
+        QCOMPARE(recorder().shown.size(), 1);
+        QVERIFY(recorder().shown[0].startsWith("Choisissez une prestation"));
+        recorder().clear();
+        f_facture_ajout->btn_prest_annuler->click();
+        QCOMPARE(line_count(), 2);
         QCOMPARE(total(), QString("  149,90 €"));
         QVERIFY(!f_facture_ajout->isVisible());
         QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
@@ -242,7 +264,7 @@ private slots:
         QTest::newRow("letters") << "abc";
         QTest::newRow("zero") << "0";
         QTest::newRow("negative") << "-1";
-        QTest::newRow("full stop under French settings") << "1.5";
+        QTest::newRow("full stop and three decimals") << "1.255";
         QTest::newRow("two separators") << "1,2,3";
         QTest::newRow("three decimals") << "1,255";
         QTest::newRow("exponent") << "1e2";
@@ -253,6 +275,7 @@ private slots:
         f_facture_list->btn_line_add->click();
         f_facture_ajout->mskedt_prest_qte->setText(qte);
         pick(f_facture_ajout->cbo_prest_code, "MO01");
+        f_facture_ajout->btn_prest_valider->click();
         QCOMPARE(line_count(), 2);
         QCOMPARE(recorder().shown.size(), 1);
         QVERIFY2(recorder().shown[0].contains("« " + qte + " »"), qPrintable(recorder().shown[0]));
@@ -261,6 +284,7 @@ private slots:
         QVERIFY(!f_facture_list->pnl_btn_ligne->isVisible());
         f_facture_ajout->mskedt_prest_qte->setText("2");
         pick(f_facture_ajout->cbo_prest_code, "MO01");
+        f_facture_ajout->btn_prest_valider->click();
         QCOMPARE(line_count(), 3);
         QCOMPARE(cells(3)[5], QString("116,00"));
         QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
@@ -324,9 +348,11 @@ private slots:
         QCOMPARE(f_facture_ajout->mskedt_prest_qte->text(), QString());
         f_facture_ajout->mskedt_prest_qte->setText("4");
         pick(f_facture_ajout->cbo_prest_code, "PIE01");
+        f_facture_ajout->btn_prest_valider->click();
         f_facture_list->btn_line_add->click();
         QCOMPARE(f_facture_ajout->mskedt_prest_qte->text(), QString());
         pick(f_facture_ajout->cbo_prest_code, "PIE02");
+        f_facture_ajout->btn_prest_valider->click();
         QCOMPARE(cells(f_facture_list->sg_liste->Row())[3], QString("1"));
     }
 
@@ -350,6 +376,7 @@ private slots:
         open_invoice(essai);
         f_facture_list->btn_line_add->click();
         pick(f_facture_ajout->cbo_prest_code, "DEP01");
+        f_facture_ajout->btn_prest_valider->click();
         QCOMPARE(total(), QString("  95,00 €"));
         f_facture_list->btn_line_delete->click();
         QCOMPARE(line_count(), 0);
@@ -378,6 +405,7 @@ private slots:
             f_facture_list->btn_line_add->click();
             f_facture_ajout->mskedt_prest_qte->setText(p.qte);
             pick(f_facture_ajout->cbo_prest_code, p.code);
+            f_facture_ajout->btn_prest_valider->click();
         }
         f_facture_list->sg_liste->setRow(3);
         f_facture_list->btn_line_edit->click();

@@ -8,7 +8,7 @@
 #include "list_interventions.h"
 #include "select_contrat.h"
 
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -48,7 +48,7 @@ void fill(const QStringList& fields) {
     for (int i = 0; i + 1 < fields.size(); i += 2) {
         if (auto* edit = f_select_contrat->findChild<QLineEdit*>(fields[i]))
             edit->setText(fields[i + 1]);
-        else if (auto* picker = f_select_contrat->findChild<QDateEdit*>(fields[i]))
+        else if (auto* picker = f_select_contrat->findChild<QDateTimeEdit*>(fields[i]))
             picker->setDate(QDate::fromString(fields[i + 1], "dd/MM/yyyy"));
         else
             qFatal("no field %s", qPrintable(fields[i]));
