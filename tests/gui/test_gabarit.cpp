@@ -4,10 +4,10 @@
 #include "errors.h"
 #include "facture_ajout.h"
 #include "facture_list.h"
+#include "fiche_referentiel.h"
 #include "gabarit.h"
 #include "gui_fixture.h"
 #include "list_interventions.h"
-#include "fiche_referentiel.h"
 #include "modele.h"
 #include "referentiel.h"
 #include "referentiels.h"
@@ -287,8 +287,8 @@ private slots:
 
         QCOMPARE(recorder().dialogs.size(), std::size_t(1));
         QCOMPARE(recorder().dialogs[0].text, QString("Enregistrer les modifications ?"));
-        QCOMPARE(recorder().dialogs[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No |
-                                                                   QMessageBox::Cancel));
+        QCOMPARE(recorder().dialogs[0].buttons,
+                 QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
         const bool left = answer != QMessageBox::Cancel;
         QCOMPARE(fiche->isVisible(), !left);
         QCOMPARE(stored(form), answer == QMessageBox::Yes ? before + " - a rappeler" : before);

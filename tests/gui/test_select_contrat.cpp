@@ -8,6 +8,7 @@
 #include "list_interventions.h"
 #include "select_contrat.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -390,6 +391,28 @@ private slots:
         if (!stored.isEmpty())
             admin().run("UPDATE client SET nom_cl = " + sql_text(former) + " WHERE num_cl = '" + num + "'");
         QCOMPARE(found, count("c.num_cl = '" + client + "'"));
+    }
+
+    // Opening a section puts the cursor in its first field, ready for typing.
+    void opening_a_section_puts_the_cursor_in_its_first_field_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("number") << "pnl_num"
+                                << "edt_num";
+        QTest::newRow("advisor") << "pnl_intervenant"
+                                 << "edt_numinter";
+        QTest::newRow("period") << "pnl_periode"
+                                << "edt_dtdeb";
+        QTest::newRow("all: no field") << "pnl_tous"
+                                       << "btn_rechercher";
+    }
+    void opening_a_section_puts_the_cursor_in_its_first_field() {
+        QFETCH(QString, section);
+        QFETCH(QString, field);
+        activate();
+        open_section(section);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), field);
     }
 };
 
