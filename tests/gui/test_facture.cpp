@@ -7,10 +7,13 @@
 #include "modele.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCollator>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
@@ -81,6 +84,11 @@ class TestFacture : public QObject {
         show_docked(f_facture_list);
         f_facture_list->affi_data(modele.intervention_facture(num));
         f_facture_list->total(num);
+    }
+
+    void activate_host() {
+        host->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), host.get());
     }
 
 private slots:
@@ -335,6 +343,74 @@ private slots:
         QVERIFY(at("Détartrage chauffe-eau") >= 0);
         QVERIFY(at("Détartrage chauffe-eau") < at("Électrode d'allumage"));
         QVERIFY(at("Électrode d'allumage") < at("Entretien annuel chaudière gaz"));
+    }
+
+    // The whole entry by the keyboard: the code list searched by typing part of a label, the quantity
+    // typed with the numeric keypad's full stop, Enter for "Ajouter"; Escape leaves an entry.
+    void a_service_is_entered_by_the_keyboard() {
+        open_invoice("1001");
+        activate_host();
+        f_facture_list->btn_line_add->click();
+        auto* cbo = f_facture_ajout->cbo_prest_code;
+        QVERIFY(cbo->findText("PIE09 – Joints et raccords – 6,80 €/u") >= 0);
+        QCOMPARE(f_facture_ajout->btn_prest_valider->text(), QString("Ajouter"));
+        QTest::keyClicks(cbo->lineEdit(), "RACCORD");
+        auto* popup = cbo->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(cbo->completer()->completionCount(), 1);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(line_count(), 2); // a service chosen is not a line added
+        QCOMPARE(f_facture_ajout->cbo_prest_type->currentText(), QString("Joints et raccords"));
+        QCOMPARE(QApplication::focusWidget(), f_facture_ajout->mskedt_prest_qte);
+        QTest::keyClicks(f_facture_ajout->mskedt_prest_qte, "1.5");
+        QTest::keyClick(f_facture_ajout->mskedt_prest_qte, Qt::Key_Return);
+        QCOMPARE(line_count(), 3);
+        QCOMPARE(cells(3), QStringList({"PIE09", "Joints et raccords", "6,80", "1,5", "u", "10,20"}));
+        QVERIFY(!f_facture_ajout->isVisible());
+
+        f_facture_list->btn_line_add->click();
+        pick(f_facture_ajout->cbo_prest_code, "MO01");
+        activate_host();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!f_facture_ajout->isVisible());
+        QCOMPARE(line_count(), 3);
+        QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
+    }
+
+    // Enter on a line changes its quantity; Suppr removes it once the clerk confirms, and only where the
+    // invoice can be changed.
+    void the_keys_of_the_invoice_grid() {
+        open_invoice("1001");
+        activate_host();
+        auto* grid = f_facture_list->sg_liste;
+        enter(grid);
+        grid->setRow(1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(f_facture_ajout->isVisible());
+        QCOMPARE(f_facture_ajout->pnl_titre->Caption(), QString("Modification d'une prestation"));
+        f_facture_ajout->btn_prest_annuler->click();
+
+        enter(grid);
+        recorder().answers.push_back(QMessageBox::No);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(recorder().dialogs.size(), std::size_t(1));
+        QCOMPARE(recorder().dialogs[0].text,
+                 QString("Retirer de la facture la ligne DEP05 – Débouchage canalisation ?"));
+        QCOMPARE(line_count(), 2);
+        recorder().answers.push_back(QMessageBox::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(line_count(), 1);
+        QCOMPARE(cells(1)[0], QString("PIE05"));
+        QCOMPARE(total(), QString("  39,90 €"));
+
+        open_invoice("1001", true);
+        recorder().clear();
+        enter(grid);
+        grid->setRow(1);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QVERIFY(recorder().dialogs.empty());
+        QCOMPARE(line_count(), 2);
     }
 
     // Each opening of the entry starts from an empty quantity (one), whatever was typed before.
