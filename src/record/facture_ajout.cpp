@@ -72,6 +72,9 @@ void searchable(QComboBox* cbo) {
     completer->setFilterMode(Qt::MatchContains);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     cbo->setCompleter(completer);
+    // An item is read whole in the drop-downs, wider than the list itself where need be.
+    for (auto* view : {static_cast<QWidget*>(cbo->view()), static_cast<QWidget*>(completer->popup())})
+        view->setMinimumWidth(340);
 }
 
 // "PIE09 – Joints et raccords – 6,80 €/u": what the clerk needs to tell the services apart.
@@ -104,7 +107,7 @@ Tf_facture_ajout::Tf_facture_ajout(QWidget* parent) : QWidget(parent) {
     };
     lbl_prest_code = label("lbl_prest_code", "Code", 16, 6);
     cbo_prest_code = new TPickComboBox("cbo_prest_code", pnl_detail);
-    cbo_prest_code->setGeometry(16, 30, 112, 24);
+    cbo_prest_code->setGeometry(16, 30, 200, 24);
     lbl_prest_type = label("lbl_prest_type", "Type de l'opération", 16, 62);
     cbo_prest_type = new TPickComboBox("cbo_prest_type", pnl_detail);
     cbo_prest_type->setGeometry(16, 86, 200, 24);
