@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -312,6 +313,13 @@ bool Tf_detail_interventions::save_changes() {
 
 void Tf_detail_interventions::discard_changes() {
     btn_annulerClick();
+}
+
+void Tf_detail_interventions::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The section titles run across their sections, however wide the window makes them.
+    for (auto* title : {lbl_ident, lbl_contratsite, lbl_conseiller})
+        title->resize(std::max(920, title->parentWidget()->width()), title->height());
 }
 
 void Tf_detail_interventions::keyPressEvent(QKeyEvent* event) {
