@@ -136,9 +136,9 @@ void Tf_facture_ajout::keyPressEvent(QKeyEvent* event) {
         report_errors([&] {
             if (!enter)
                 btn_prest_annulerClick();
-            else if (focusWidget() == cbo_prest_code || focusWidget() == cbo_prest_type ||
-                     (focusWidget() && focusWidget()->parentWidget() &&
-                      qobject_cast<QComboBox*>(focusWidget()->parentWidget())))
+            else if (cbo_prest_code->isAncestorOf(focusWidget()) ||
+                     cbo_prest_type->isAncestorOf(focusWidget()) || focusWidget() == cbo_prest_code ||
+                     focusWidget() == cbo_prest_type)
                 // Enter in a list takes the service shown; the quantity comes next, then "Ajouter".
                 mskedt_prest_qte->setFocus();
             else

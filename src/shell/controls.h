@@ -69,7 +69,8 @@ public:
 
 signals:
     void sortRequested(int column);
-    // Enter or a double-click on a data row: the list opens that row.
+    // Enter or a double-click on a data row: the list opens that row. Where no list opens rows, Enter goes
+    // on to the form around the grid.
     void rowOpened();
 
 protected:

@@ -139,6 +139,17 @@ private slots:
         QVERIFY(!e.fiche->isVisible());
         QVERIFY(recorder().dialogs.empty());
         QCOMPARE(count("SELECT COUNT(*) FROM client WHERE num_cl = 'C9KEY'"), 1);
+
+        // Enter on a line of the list opens it for reading; Escape goes back.
+        search(e, "C9KEY");
+        enter(e.liste->sg_liste);
+        e.liste->sg_liste->setRow(1);
+        QTest::keyClick(e.liste->sg_liste, Qt::Key_Return);
+        QVERIFY(e.fiche->isVisible());
+        QVERIFY(e.fiche->btn_retour->isVisible());
+        QCOMPARE(e.fiche->champs().front().edt->text(), QString("C9KEY"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!e.fiche->isVisible());
     }
 
     void the_menus_open_each_kind_data() {
