@@ -323,20 +323,7 @@ void Tf_detail_interventions::resizeEvent(QResizeEvent* event) {
 }
 
 void Tf_detail_interventions::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if ((enter || event->key() == Qt::Key_Escape) && event->modifiers() == Qt::NoModifier) {
-        report_errors([&] {
-            if (affi_)
-                btn_retourClick();
-            else if (enter)
-                btn_validerClick();
-            else
-                btn_annulerClick();
-        });
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!record_keys(event, btn_retour, btn_valider, btn_annuler)) QWidget::keyPressEvent(event);
 }
 
 void Tf_detail_interventions::showEvent(QShowEvent* event) {

@@ -237,21 +237,7 @@ void Tf_fiche_referentiel::discard_changes() {
 }
 
 void Tf_fiche_referentiel::keyPressEvent(QKeyEvent* event) {
-    // Enter validates the record (Retour liste when it is only read), Escape gives up.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if ((enter || event->key() == Qt::Key_Escape) && event->modifiers() == Qt::NoModifier) {
-        report_errors([&] {
-            if (affi_)
-                btn_retourClick();
-            else if (enter)
-                btn_validerClick();
-            else
-                btn_annulerClick();
-        });
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!record_keys(event, btn_retour, btn_valider, btn_annuler)) QWidget::keyPressEvent(event);
 }
 
 void Tf_fiche_referentiel::affi_page() {

@@ -154,6 +154,15 @@ QHBoxLayout* record_buttons(QWidget* panel, QPushButton** retour, QPushButton** 
     return buttons;
 }
 
+bool record_keys(QKeyEvent* event, QPushButton* retour, QPushButton* valider, QPushButton* annuler) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if ((!enter && event->key() != Qt::Key_Escape) || event->modifiers() != Qt::NoModifier) return false;
+    QPushButton* button = !retour->isHidden() ? retour : enter ? valider : annuler;
+    event->accept();
+    button->click();
+    return true;
+}
+
 TPickComboBox::TPickComboBox(const QString& name, QWidget* parent) : QComboBox(parent) {
     setObjectName(name);
 }
