@@ -37,6 +37,8 @@ Tf_list_interventions::Tf_list_interventions(QWidget* parent) : Tf_liste("f_list
 
     on(se_liste, &QSpinBox::valueChanged, this, [this] { se_listeChange(); });
     on(btn_line_detail, &QToolButton::clicked, this, [this] { btn_line_detailClick(); });
+    // Enter or a double-click on a line opens it, as "détail" does.
+    on(sg_liste, &TStringGrid::rowOpened, this, [this] { btn_line_detailClick(); });
     on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
     on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
     on(btn_line_delete, &QToolButton::clicked, this, [this] { btn_line_deleteClick(); });

@@ -25,6 +25,8 @@ Tf_liste_referentiel::Tf_liste_referentiel(const TReferentiel& ref, QWidget* par
     sg_liste->setFont(field_font());
 
     on(btn_line_detail, &QToolButton::clicked, this, [this] { btn_line_detailClick(); });
+    // Enter or a double-click on a line opens it, as "détail" does.
+    on(sg_liste, &TStringGrid::rowOpened, this, [this] { btn_line_detailClick(); });
     on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
     on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
     on(btn_line_delete, &QToolButton::clicked, this, [this] { btn_line_deleteClick(); });

@@ -206,6 +206,14 @@ void Tf_select_contrat::pnl_choix_btnClick(TPanel* sender) {
     pnl_actif = criteria;
     pnl_actif->setEnabled(true);
     btn_rechercher->show();
+    // The cursor goes to the section's first field ("Rechercher" for the section without any).
+    QWidget* first = btn_rechercher;
+    for (auto* field : criteria->findChildren<QWidget*>())
+        if ((field->focusPolicy() & Qt::TabFocus) && !field->isHidden()) {
+            first = field;
+            break;
+        }
+    first->setFocus();
 }
 
 void Tf_select_contrat::NonSelectionPanel(TPanel* section) {

@@ -129,10 +129,29 @@ std::optional<Quantite> Quantite::lire(std::string_view texte) {
     return std::nullopt;
 }
 
+namespace {
+
+// The numeric keypad's decimal key types a full stop whatever the regional separator: a full stop followed
+// by one or two last digits, in a text without the regional separator, is that separator. Three digits
+// after it are a group of thousands where the full stop groups them.
+std::string keypad_point_read(std::string_view texte) {
+    std::string t(trimmed(texte));
+    const std::string& point = regional().decimal_separator;
+    if (point == "." || t.find(point) != std::string::npos) return t;
+    const std::size_t at = t.rfind('.');
+    const std::size_t decimals = at == std::string::npos ? 0 : t.size() - at - 1;
+    if (decimals < 1 || decimals > 2 || t.find('.') != at) return t;
+    for (std::size_t i = at + 1; i < t.size(); ++i)
+        if (!is_digit(t[i])) return t;
+    return t.replace(at, 1, point);
+}
+
+} // namespace
+
 std::optional<Quantite> Quantite::saisie(std::string_view texte) {
     constexpr Quantite plus_grande = centiemes(9'999'999'999);
     if (texte.find_first_not_of(" \t") == std::string_view::npos) return une();
-    auto quantite = lire(texte);
+    auto quantite = lire(keypad_point_read(texte));
     if (!quantite || *quantite <= Quantite() || *quantite > plus_grande) return std::nullopt;
     return quantite;
 }

@@ -62,7 +62,8 @@ public:
     static std::optional<Quantite> lire(std::string_view texte);
     // A line's quantity as the clerk types it: nothing (or only spaces and tabs) is one; otherwise a positive
     // quantity of at most eight whole digits and two decimals, which is what the server keeps of a line's
-    // quantity. nullopt for anything else.
+    // quantity; the numeric keypad's full stop is read as the regional decimal separator ("1.5" is 1,5).
+    // nullopt for anything else.
     static std::optional<Quantite> saisie(std::string_view texte);
 
     // Decimals without trailing zeros, as the server's quantities read: "2,5", "3", "1,25".

@@ -19,11 +19,13 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -106,9 +108,9 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     edt_dt = placed(new TDateEdit(pnl_ident), "edt_dt", {244, 34, 130, 30});
     edt_dt->setFont(field_font());
     lbl_hdeb = label("lbl_hdeb", "de", pnl_ident, {390, 34, 24, 30});
-    edt_hdeb = placed(new QTimeEdit(QTime(8, 0), pnl_ident), "edt_hdeb", {418, 34, 80, 30});
+    edt_hdeb = placed(new TTimeEdit(QTime(8, 0), pnl_ident), "edt_hdeb", {418, 34, 80, 30});
     lbl_hfin = label("lbl_hfin", "à", pnl_ident, {510, 34, 16, 30});
-    edt_hfin = placed(new QTimeEdit(QTime(10, 0), pnl_ident), "edt_hfin", {530, 34, 80, 30});
+    edt_hfin = placed(new TTimeEdit(QTime(10, 0), pnl_ident), "edt_hfin", {530, 34, 80, 30});
     for (auto* hour : {edt_hdeb, edt_hfin}) {
         hour->setDisplayFormat("HH:mm");
         hour->setFont(field_font());
@@ -160,6 +162,14 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
 
     for (auto* edit : {edt_numident, edt_numcontratsite, edt_numconseiller})
         edit->installEventFilter(this);
+    // A field's error goes as soon as the field is corrected, not at the next "Valider".
+    for (auto [edit, error] : {std::pair{edt_numident, lbl_numident_erreur},
+                               {edt_numcontratsite, lbl_numcontratsite_erreur},
+                               {edt_numconseiller, lbl_numconseiller_erreur}})
+        on(edit, &QLineEdit::textEdited, this, [error] { error->clear(); });
+    on(edt_dt, &QDateTimeEdit::dateChanged, this, [this] { recheck_date(); });
+    for (auto* hour : {edt_hdeb, edt_hfin})
+        on(hour, &QDateTimeEdit::timeChanged, this, [this] { recheck_hours(); });
     on(pnl_detail, &TPanel::clicked, this, [this] { pnl_detailClick(); });
     on(btn_valider, &QPushButton::clicked, this, [this] { btn_validerClick(); });
     on(btn_annuler, &QPushButton::clicked, this, [this] { btn_annulerClick(); });
@@ -246,6 +256,8 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     id_ = num_interv;
     conseiller_enregistre_.clear();
     if (!id_.empty()) affi_page();
+    // Set up again while shown (reloaded after a refused save), the form comes out as one newly shown does.
+    if (isVisible()) FormShow();
     show_docked(this);
 }
 
@@ -261,6 +273,7 @@ void Tf_detail_interventions::edit(const std::string& num_interv) {
     pnl_titre->setCaption("Modification d'une intervention");
     edt_numident->setReadOnly(true);
     edt_dt->setFocus();
+    opened_state_ = entry_state();
 }
 
 void Tf_detail_interventions::add() {
@@ -273,6 +286,44 @@ void Tf_detail_interventions::add() {
     edt_hdeb->setTime(QTime(hour, 0));
     edt_hfin->setTime(hour < 23 ? QTime(hour + 1, 0) : QTime(23, 59));
     edt_numident->setFocus();
+    opened_state_ = entry_state();
+}
+
+std::vector<std::string> Tf_detail_interventions::entry_state() const {
+    std::vector<std::string> state = values(edt_numident->text().toStdString());
+    if (const auto& lines = f_facture_list->flux()) {
+        lines->Top();
+        while (auto line = lines->Read())
+            state.push_back(line->ObtenirValeur(ligne_facture::code) + '\n' +
+                            line->ObtenirValeur(ligne_facture::qte));
+    }
+    return state;
+}
+
+bool Tf_detail_interventions::has_unsaved_changes() const {
+    if (affi_ || !isVisible()) return false;
+    return edt_dt->typing() || edt_hdeb->typing() || edt_hfin->typing() || entry_state() != opened_state_;
+}
+
+bool Tf_detail_interventions::save_changes() {
+    btn_validerClick();
+    // A saved entry closes the form; a refused one keeps it open for correction.
+    return !isVisible();
+}
+
+void Tf_detail_interventions::discard_changes() {
+    btn_annulerClick();
+}
+
+void Tf_detail_interventions::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The section titles run across their sections, however wide the window makes them.
+    for (auto* title : {lbl_ident, lbl_contratsite, lbl_conseiller})
+        title->resize(std::max(920, title->parentWidget()->width()), title->height());
+}
+
+void Tf_detail_interventions::keyPressEvent(QKeyEvent* event) {
+    if (!record_keys(event, btn_retour, btn_valider, btn_annuler)) QWidget::keyPressEvent(event);
 }
 
 void Tf_detail_interventions::showEvent(QShowEvent* event) {
@@ -382,12 +433,8 @@ bool Tf_detail_interventions::check_entry() {
     }
     // An arrival after the departure, or a date to come, is no intervention that took place: said beside
     // the field, as the other checks say it.
-    valide = affi_erreur_saisie(edt_hdeb->time() > edt_hfin->time() ? "L'arrivée suit le départ." : "",
-                                lbl_hdeb_erreur, edt_hdeb) &&
-             valide;
-    valide = affi_erreur_saisie(edt_dt->date() > QDate::currentDate() ? "La date est à venir." : "",
-                                lbl_dt_erreur, edt_dt) &&
-             valide;
+    valide = affi_erreur_saisie(hours_error(), lbl_hdeb_erreur, edt_hdeb) && valide;
+    valide = affi_erreur_saisie(date_error(), lbl_dt_erreur, edt_dt) && valide;
 
     QString erreur;
     if (edt_numcontratsite->text().isEmpty())
@@ -418,6 +465,49 @@ bool Tf_detail_interventions::check_entry() {
     }
 
     return valide;
+}
+
+QString Tf_detail_interventions::hours_error() const {
+    return edt_hdeb->time() > edt_hfin->time() ? "L'arrivée suit le départ." : "";
+}
+
+QString Tf_detail_interventions::date_error() const {
+    return edt_dt->date() > QDate::currentDate() ? "La date est à venir." : "";
+}
+
+void Tf_detail_interventions::recheck_hours() {
+    if (!lbl_hdeb_erreur->text().isEmpty()) lbl_hdeb_erreur->setText(hours_error());
+}
+
+void Tf_detail_interventions::recheck_date() {
+    if (!lbl_dt_erreur->text().isEmpty()) lbl_dt_erreur->setText(date_error());
+}
+
+void Tf_detail_interventions::invoice_changed() {
+    const auto& lines = f_facture_list->flux();
+    if (lines && lines->Count() > 0) lbl_facture_erreur->clear();
+}
+
+bool Tf_detail_interventions::within_contract_or_confirmed() {
+    auto contrat = modele.referentiel_num(fiche_contrat, edt_numcontratsite->text().toStdString());
+    if (!contrat->Read()) return true;
+    const QDate debut = QDate::fromString(QString::fromStdString(contrat->Get("date_debut")), date_format());
+    const QDate fin = QDate::fromString(QString::fromStdString(contrat->Get("date_fin")), date_format());
+    const QDate date = edt_dt->date();
+    // A contract without an end runs on.
+    if ((!debut.isValid() || date >= debut) && (!fin.isValid() || date <= fin)) return true;
+    const QString periode =
+        fin.isValid() ? QString("du %1 au %2").arg(debut.toString(date_format()), fin.toString(date_format()))
+                      : QString("à partir du %1").arg(debut.toString(date_format()));
+    const auto answer = messages().MessageDlg(
+        "Intervention hors contrat",
+        QString("L'intervention est datée du %1, en dehors de la période du contrat %2 (%3).\rEnregistrer "
+                "quand même ?")
+            .arg(edt_dt->date().toString(date_format()), edt_numcontratsite->text(), periode),
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) return true;
+    edt_dt->setFocus();
+    return false;
 }
 
 bool Tf_detail_interventions::conseiller_retire(const std::string& num) const {
@@ -584,9 +674,9 @@ void Tf_detail_interventions::warn_after_save() {
 void Tf_detail_interventions::btn_validerClick() {
     // A date still being typed is taken, or refused, before anything is checked.
     if (!edt_dt->commit_typing()) return;
-    if (check_entry())
-        save();
-    else
+    if (check_entry()) {
+        if (within_contract_or_confirmed()) save();
+    } else
         messages().MessageDlg("Erreur enregistrement Intervention",
                               "La saisie est incorrecte.\rVeuillez corriger la saisie, et validez à nouveau.",
                               QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);

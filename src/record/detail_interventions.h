@@ -1,6 +1,7 @@
 #pragma once
 
 #include "date_field.h"
+#include "editing_form.h"
 #include "errors.h"
 #include "list_interventions.h"
 
@@ -10,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimeEdit;
 
 class TPanel;
 
@@ -18,7 +18,7 @@ class TPanel;
 // creation (add); and the deletion of an intervention after a confirmation (Delete), without showing it.
 // "Valider" checks the entry field by field and saves the intervention with its invoice lines, all or
 // nothing.
-class Tf_detail_interventions : public QWidget, public TInterventionForm {
+class Tf_detail_interventions : public QWidget, public TInterventionForm, public EditingForm {
     Q_OBJECT
 
 public:
@@ -30,6 +30,12 @@ public:
     void add() override;
     void Delete(const std::string& num_interv) override;
     void show_client_labels() override;
+
+    bool has_unsaved_changes() const override;
+    bool save_changes() override;
+    void discard_changes() override;
+    // The invoice's lines were added, changed or removed.
+    void invoice_changed();
 
     void affi_page();
     void affi_contratsite(const std::string& num);
@@ -72,10 +78,10 @@ public:
     TDateEdit* edt_dt;
     QLabel* lbl_dt_erreur;
     QLabel* lbl_hdeb;
-    QTimeEdit* edt_hdeb;
+    TTimeEdit* edt_hdeb;
     QLabel* lbl_hdeb_erreur;
     QLabel* lbl_hfin;
-    QTimeEdit* edt_hfin;
+    TTimeEdit* edt_hfin;
     QLabel* lbl_hfin1;
     QPlainTextEdit* mmo_type;
     QLabel* lbl_contratsite;
@@ -103,6 +109,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The checks of "Valider"; true when the entry may be saved.
@@ -123,7 +131,16 @@ private:
     void warn_after_save();
     std::vector<std::string> values(const std::string& num_interv) const;
     std::string type_text() const;
+    // What the entry holds, the invoice's lines included: compared with what it held when it was opened.
+    std::vector<std::string> entry_state() const;
+    // The checks of one field, again as soon as it changes, so that an error stays only while it holds.
+    QString hours_error() const;
+    QString date_error() const;
+    void recheck_hours();
+    void recheck_date();
     bool conseiller_retire(const std::string& num) const;
+    // An intervention dated outside its contract's period is saved only once the clerk confirms it.
+    bool within_contract_or_confirmed();
     // The number of the intervention to print, saved first when the form can change it; empty when the
     // entry was refused.
     std::string saved_for_print();
@@ -134,6 +151,7 @@ private:
     // The intervention's version when the form read it; a save or a deletion hands it back to the server.
     std::string version_;
     QString oldvaleur_;
+    std::vector<std::string> opened_state_;
     bool affi_ = false;
 };
 

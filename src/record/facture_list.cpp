@@ -5,10 +5,12 @@
 #include "facture_ajout.h"
 #include "feuille_style.h"
 #include "ligne_facture.h"
+#include "messages.h"
 #include "modele.h"
 #include "montant.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <algorithm>
@@ -49,8 +51,8 @@ Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", p
         Qt::Alignment alignment;
     } columns[] = {
         {ligne_facture::code, 75, Qt::AlignLeft},   {ligne_facture::designation, 250, Qt::AlignLeft},
-        {ligne_facture::tarif, 75, Qt::AlignRight}, {ligne_facture::qte, 50, Qt::AlignLeft},
-        {ligne_facture::type, 50, Qt::AlignLeft},   {ligne_facture::montant, 89, Qt::AlignLeft}};
+        {ligne_facture::tarif, 75, Qt::AlignRight}, {ligne_facture::qte, 50, Qt::AlignRight},
+        {ligne_facture::type, 50, Qt::AlignLeft},   {ligne_facture::montant, 89, Qt::AlignRight}};
     for (int c = 0; c < 6; ++c) {
         sg_liste->setColumn(c, QString::fromUtf8(columns[c].title), columns[c].width, columns[c].alignment);
         widths_[c] = columns[c].width;
@@ -59,6 +61,31 @@ Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", p
     on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
     on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
     on(btn_line_delete, &QToolButton::clicked, this, [this] { btn_line_deleteClick(); });
+    // Enter or a double-click on a line changes its quantity.
+    on(sg_liste, &TStringGrid::rowOpened, this, [this] {
+        if (pnl_btn_ligne->isVisible()) btn_line_editClick();
+    });
+    sg_liste->installEventFilter(this);
+}
+
+bool Tf_facture_list::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sg_liste && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && pnl_btn_ligne->isVisible()) {
+        report_errors([this] { delete_key(); });
+        return true;
+    }
+    return Tf_liste::eventFilter(watched, event);
+}
+
+void Tf_facture_list::delete_key() {
+    const auto ligne = selected_row();
+    if (!ligne) return;
+    const auto answer = messages().MessageDlg(
+        "Demande de confirmation",
+        QString::fromStdString("Retirer de la facture la ligne " + ligne->ObtenirValeur(ligne_facture::code) +
+                               " – " + ligne->ObtenirValeur(ligne_facture::designation) + " ?"),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) btn_line_deleteClick();
 }
 
 void Tf_facture_list::Init(bool affi) {
@@ -105,6 +132,7 @@ void Tf_facture_list::affi_total() {
             somme += montant_de(ligne->ObtenirValeur(ligne_facture::montant));
     }
     lbl_facture_total->setText(total_affiche(somme));
+    emit lines_changed();
 }
 
 void Tf_facture_list::btn_line_addClick() {

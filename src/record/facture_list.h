@@ -31,9 +31,19 @@ public:
     void btn_line_deleteClick();
     // The line entry that the line buttons opened is over: they are offered again.
     void entry_closed();
+    // Suppr on a line: removed once the clerk confirms.
+    void delete_key();
 
+signals:
+    // Lines were added, changed or removed (the total shown is theirs).
+    void lines_changed();
+
+public:
     QLabel* lbl_titre;
     QLabel* lbl_facture_total;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int widths_[6] = {};

@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +119,9 @@ Tf_fiche_referentiel::Tf_fiche_referentiel(const TReferentiel& ref, Tf_liste_ref
         c.lbl_erreur = new QLabel(pnl_detail);
         c.lbl_erreur->setObjectName("lbl_" + name + "_erreur");
         c.lbl_erreur->setWordWrap(true);
+        // A field's error goes as soon as the field is corrected, not at the next "Valider".
+        if (c.edt) on(c.edt, &QLineEdit::textEdited, this, [error = c.lbl_erreur] { error->clear(); });
+        if (c.cbo) on(c.cbo, &QComboBox::activated, this, [error = c.lbl_erreur] { error->clear(); });
         grid->addWidget(c.lbl, row, 0);
         // Texts take the width of the form; numbers, dates and amounts what they need.
         grid->addWidget(input, row, 1, 1, def.genre == TChampFiche::Texte ? 2 : 1);
@@ -205,8 +209,35 @@ void Tf_fiche_referentiel::Init(const std::string& num, bool affi) {
     btn_annuler->setVisible(!affi);
     id_ = num;
     version_.clear();
+    affi_ = affi;
     if (!id_.empty()) affi_page();
+    saisie_ouverte_ = saisie();
     show_docked(this);
+}
+
+QStringList Tf_fiche_referentiel::saisie() const {
+    QStringList texts;
+    for (const auto& c : champs_)
+        texts << (c.edt ? c.edt->text() : c.cbo ? c.cbo->currentText() : c.chk->isChecked() ? "1" : "0");
+    return texts;
+}
+
+bool Tf_fiche_referentiel::has_unsaved_changes() const {
+    return !affi_ && isVisible() && saisie() != saisie_ouverte_;
+}
+
+bool Tf_fiche_referentiel::save_changes() {
+    btn_validerClick();
+    // A saved record closes the form; a refused one keeps it open for correction.
+    return !isVisible();
+}
+
+void Tf_fiche_referentiel::discard_changes() {
+    btn_annulerClick();
+}
+
+void Tf_fiche_referentiel::keyPressEvent(QKeyEvent* event) {
+    if (!record_keys(event, btn_retour, btn_valider, btn_annuler)) QWidget::keyPressEvent(event);
 }
 
 void Tf_fiche_referentiel::affi_page() {

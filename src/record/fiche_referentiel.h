@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing_form.h"
 #include "referentiel.h"
 
 #include <QWidget>
@@ -19,7 +20,7 @@ class DatabaseError;
 // description. "Valider" saves the record in one transaction; the server checks it, and an entry it refuses
 // is shown beside its field. A record that another workstation saved or deleted since it was opened is
 // not overwritten.
-class Tf_fiche_referentiel : public QWidget, public TFormulaireReferentiel {
+class Tf_fiche_referentiel : public QWidget, public TFormulaireReferentiel, public EditingForm {
     Q_OBJECT
 
 public:
@@ -34,6 +35,10 @@ public:
     void btn_validerClick();
     void btn_annulerClick();
     void btn_retourClick();
+
+    bool has_unsaved_changes() const override;
+    bool save_changes() override;
+    void discard_changes() override;
 
     // The controls of one field: its label, its input (an edit, a list or a box), its error label and, for
     // the number of another record, what that number designates.
@@ -60,6 +65,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void affi_page();
@@ -78,4 +84,8 @@ private:
     std::vector<Champ> champs_;
     std::string id_;
     std::string version_; // of the record shown, as read: sent back with its update
+    bool affi_ = false;
+    // What the fields held when the form was opened, as typed.
+    QStringList saisie() const;
+    QStringList saisie_ouverte_;
 };

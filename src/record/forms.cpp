@@ -19,6 +19,8 @@ void create_forms() {
     f_facture_list = new Tf_facture_list;
     f_facture_ajout = new Tf_facture_ajout;
     on(f_facture_ajout, &Tf_facture_ajout::closed, f_facture_list, [] { f_facture_list->entry_closed(); });
+    on(f_facture_list, &Tf_facture_list::lines_changed, f_detail_interventions,
+       [] { f_detail_interventions->invoice_changed(); });
 
     f_gabarit->set_intervention_screens({f_select_contrat, [] { f_select_contrat->Init(); },
                                          f_list_interventions, [] { f_list_interventions->Init(); },

@@ -2,7 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -62,6 +64,9 @@ TStringGrid::TStringGrid(const QString& name, QWidget* parent) : QTableWidget(pa
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the grid for the next control instead of cycling through its cells.
+    setTabKeyNavigation(false);
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this] { emit rowOpened(); });
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -79,6 +84,8 @@ void TStringGrid::setColumn(int col, const QString& title, int width, Qt::Alignm
 void TStringGrid::setColumnAlignment(int col, Qt::Alignment alignment) {
     if (alignments_.size() <= col) alignments_.resize(col + 1, Qt::AlignLeft);
     alignments_[col] = alignment;
+    // The title stands over its values, on the same side.
+    if (auto* title = horizontalHeaderItem(col)) title->setTextAlignment(alignment | Qt::AlignVCenter);
     for (int r = 0; r < rowCount(); ++r)
         if (auto* cell = item(r, col)) cell->setTextAlignment(alignment | Qt::AlignVCenter);
 }
@@ -94,7 +101,9 @@ QString TStringGrid::Cells(int col, int row) const {
 
 void TStringGrid::setCells(int col, int row, const QString& text) {
     if (row == 0) {
-        setHorizontalHeaderItem(col, new QTableWidgetItem(text));
+        auto* title = new QTableWidgetItem(text);
+        title->setTextAlignment(alignments_.value(col, Qt::AlignLeft) | Qt::AlignVCenter);
+        setHorizontalHeaderItem(col, title);
         return;
     }
     if (auto* cell = item(row - 1, col)) {
@@ -104,6 +113,16 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
     auto* cell = new QTableWidgetItem(text);
     cell->setTextAlignment(alignments_.value(col, Qt::AlignLeft) | Qt::AlignVCenter);
     setItem(row - 1, col, cell);
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0 &&
+        isSignalConnected(QMetaMethod::fromSignal(&TStringGrid::rowOpened))) {
+        emit rowOpened();
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 void TStringGrid::setRow(int row) {
@@ -133,6 +152,15 @@ QHBoxLayout* record_buttons(QWidget* panel, QPushButton** retour, QPushButton** 
         buttons->addWidget(*button);
     }
     return buttons;
+}
+
+bool record_keys(QKeyEvent* event, QPushButton* retour, QPushButton* valider, QPushButton* annuler) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if ((!enter && event->key() != Qt::Key_Escape) || event->modifiers() != Qt::NoModifier) return false;
+    QPushButton* button = !retour->isHidden() ? retour : enter ? valider : annuler;
+    event->accept();
+    button->click();
+    return true;
 }
 
 TPickComboBox::TPickComboBox(const QString& name, QWidget* parent) : QComboBox(parent) {

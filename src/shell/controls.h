@@ -43,6 +43,10 @@ void make_upper_case(class QLineEdit* edit);
 QHBoxLayout* record_buttons(QWidget* panel, QPushButton** retour, QPushButton** valider,
                             QPushButton** annuler);
 
+// The keys of a record form with those buttons: Enter clicks "Valider", Escape "Annuler", either of them
+// "Retour liste" while the record is only read. True when the key was one of them (the event is taken).
+bool record_keys(class QKeyEvent* event, QPushButton* retour, QPushButton* valider, QPushButton* annuler);
+
 // The platform's string grid: row 0 is the title row (shown as the header), data rows are 1 and up.
 // Row counts include the title row, as the list screens count them.
 class TStringGrid : public QTableWidget {
@@ -69,6 +73,12 @@ public:
 
 signals:
     void sortRequested(int column);
+    // Enter or a double-click on a data row: the list opens that row. Where no list opens rows, Enter goes
+    // on to the form around the grid.
+    void rowOpened();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QVector<Qt::Alignment> alignments_;

@@ -88,7 +88,9 @@ void TFeuille_style::grille(TStringGrid* grid) const {
     // back on them: it is set once, and the titles take the grid's font, so that styling twice looks the
     // same.
     const QString titles =
-        QString("QHeaderView::section { background-color: %1; border: none; border-bottom: 1px solid %2; }")
+        // A little room at each end, so that a title set right does not run into the next one set left.
+        QString("QHeaderView::section { background-color: %1; border: none; border-bottom: 1px solid %2; "
+                "padding: 0 4px; }")
             .arg(color_from_bgr(gris_clair).name(), color_from_bgr(gris_fonce).name());
     if (grid->horizontalHeader()->styleSheet() != titles) grid->horizontalHeader()->setStyleSheet(titles);
     grid->horizontalHeader()->setFont(grid->font());

@@ -2,12 +2,14 @@
 
 #include "controls.h"
 #include "docking.h"
+#include "editing_form.h"
 #include "error_report.h"
 #include "errors.h"
 #include "feuille_style.h"
 #include "messages.h"
 #include "modele.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -63,14 +65,15 @@ Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
     pnl_ariane->setFixedHeight(30);
     pnl_ariane->setCaption(" >Accueil");
     pnl_selection = new TPanel("pnl_selection", client);
-    pnl_selection->setMinimumWidth(250);
+    pnl_selection->setFixedWidth(250);
     pnl_safezone = new TPanel("pnl_safezone", client);
-    pnl_safezone->setFixedWidth(950);
+    // The work area takes the room of a larger window: the forms there show more lines.
+    pnl_safezone->setMinimumWidth(950);
     pnl_info = new TPanel("pnl_info", client);
     pnl_info->setFixedHeight(30);
     auto* areas = flush_layout(new QHBoxLayout);
-    areas->addWidget(pnl_selection, 1);
-    areas->addWidget(pnl_safezone);
+    areas->addWidget(pnl_selection);
+    areas->addWidget(pnl_safezone, 1);
     rows->addWidget(pnl_ariane);
     rows->addLayout(areas, 1);
     rows->addWidget(pnl_info);
@@ -150,6 +153,7 @@ void Tf_gabarit::FormShow() {
 }
 
 void Tf_gabarit::mnu_item_Click(QAction* sender) {
+    if (!may_leave_work_area()) return;
     pnl_selection->show();
     QString caption;
     for (QAction* item = sender; item; item = parent_item_.value(item))
@@ -205,7 +209,24 @@ void Tf_gabarit::choix_item_accueil() {
     pnl_selection->hide();
 }
 
+bool Tf_gabarit::may_leave_work_area() {
+    for (auto* form : pnl_safezone->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (auto* entry = dynamic_cast<EditingForm*>(form); entry && form->isVisible() && !may_leave(*entry))
+            return false;
+    return true;
+}
+
+void Tf_gabarit::closeEvent(QCloseEvent* event) {
+    bool leave = false;
+    report_errors([&] { leave = may_leave_work_area(); });
+    if (leave)
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
+}
+
 void Tf_gabarit::item_quitterClick() {
+    if (!may_leave_work_area()) return;
     modele.close();
     close();
 }

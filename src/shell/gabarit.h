@@ -67,8 +67,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Before the work area shows something else: an entry open there with unsaved changes is saved or
+    // given up, as the clerk answers. False when the clerk stays on it.
+    bool may_leave_work_area();
     QAction* menu_item(QAction* parent_item, const QString& name, const QString& caption);
     // Hides the screens of every kind of reference data but those given.
     void hide_reference_screens(const ReferenceScreens* except = nullptr);

@@ -487,6 +487,7 @@ private slots:
         f_facture_ajout->mskedt_prest_qte->setText(text);
         recorder().clear();
         pick(f_facture_ajout->cbo_prest_code, "DEP02");
+        f_facture_ajout->btn_prest_valider->click();
         activate();
 
         const bool taken = invoice_lines_in_form() == 2;

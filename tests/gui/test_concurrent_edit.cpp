@@ -12,6 +12,7 @@
 #include "list_interventions.h"
 #include "modele.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -157,6 +158,12 @@ private slots:
         QVERIFY(fd()->isVisible());
         QCOMPARE(fd()->mmo_type->toPlainText(),
                  reloaded ? QString("Changé par l'autre poste") : "Mon changement");
+        // Reloaded while shown, the form looks as when it was opened: its labels there, no calendar
+        // drop-down; and what it shows is what it loaded, nothing to save.
+        QVERIFY(fd()->lbl_client->isVisible());
+        QVERIFY(fd()->lbl_installateur->isVisible());
+        QVERIFY(!fd()->edt_dt->calendarPopup());
+        QCOMPARE(fd()->has_unsaved_changes(), !reloaded);
         QCOMPARE(f_facture_list->flux()->Count(), reloaded ? 1 : 2);
         // The list behind shows the other's change once reloaded.
         if (reloaded) QCOMPARE(f_list_interventions->sg_liste->Cells(1, 1), QString("02/06/2015"));

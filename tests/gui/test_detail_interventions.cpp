@@ -9,9 +9,11 @@
 #include "modele.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -571,10 +573,10 @@ private slots:
         QFETCH(QString, change);
         const std::string num = mine + "2";
         open_intervention("edit", num);
+        // The menu leaves an unchanged form open (a changed one, it asks about first).
+        if (change == "menu") choose_interventions();
         mine_type_typed("Controle apres recherche");
-        if (change == "menu") {
-            choose_interventions();
-        } else {
+        if (change != "menu") {
             show_list(change == "search all" ? modele.intervention_liste_contratsite("CT0001")
                                              : modele.intervention_liste_num("1001"));
             if (change == "search all") f_list_interventions->btn_page_last->click();
@@ -604,6 +606,164 @@ private slots:
         QTest::keyClick(fd()->mmo_type, Qt::Key_Tab);
         QCOMPARE(fd()->mmo_type->toPlainText(), QString("Z"));
         QVERIFY(QApplication::focusWidget() != fd()->mmo_type);
+    }
+
+    // A time typed over the one shown is taken whole, or refused with a message; never half of it. Tab
+    // leaves an hour field at once: one stop per field.
+    void a_typed_time_is_taken_whole_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved"); // the arrival stored; empty: refused
+        QTest::newRow("colon") << "14:15"
+                               << "14:15";
+        QTest::newRow("digits") << "1415"
+                                << "14:15";
+        QTest::newRow("h") << "7h05"
+                           << "07:05";
+        QTest::newRow("no such hour") << "25:00"
+                                      << "";
+        QTest::newRow("one-digit minutes") << "9:5"
+                                           << "";
+    }
+    void a_typed_time_is_taken_whole() {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        const std::string num = mine + "2";
+        open_intervention("edit", num);
+        fd()->edt_hfin->setTime(QTime(18, 0));
+        enter(fd()->edt_hdeb);
+        QTest::keyClicks(fd()->edt_hdeb, typed);
+        QTest::keyClick(fd()->edt_hdeb, Qt::Key_Tab);
+        if (saved.isEmpty()) {
+            QCOMPARE(recorder().shown.size(), 1);
+            QCOMPARE(recorder().shown[0], "« " + typed +
+                                              " » n'est pas une heure : saisissez les heures et les minutes, "
+                                              "par exemple 14:15 ou 14h15.");
+            recorder().clear();
+            QCOMPARE(fd()->edt_hdeb->time(), QTime(9, 0));
+            QCOMPARE(fd()->edt_hdeb->text(), QString("09:00"));
+            return;
+        }
+        QCOMPARE(QApplication::focusWidget(), fd()->edt_hfin);
+        // Over the departure, then Tab to the type: no stop on the minutes.
+        QTest::keyClicks(fd()->edt_hfin, "1630");
+        QTest::keyClick(fd()->edt_hfin, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), fd()->mmo_type);
+        fd()->btn_valider->click();
+        QVERIFY(!fd()->isVisible());
+        QVERIFY2(record(num).contains("|" + saved + "|16:30|"), qPrintable(record(num)));
+    }
+
+    // Enter validates the form, Escape gives it up; in a read-only display either goes back to the list.
+    void enter_validates_and_escape_cancels_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("key");
+        QTest::newRow("edit, Enter") << "edit" << int(Qt::Key_Return);
+        QTest::newRow("edit, keypad Enter") << "edit" << int(Qt::Key_Enter);
+        QTest::newRow("edit, Escape") << "edit" << int(Qt::Key_Escape);
+        QTest::newRow("detail, Enter") << "detail" << int(Qt::Key_Return);
+        QTest::newRow("detail, Escape") << "detail" << int(Qt::Key_Escape);
+    }
+    void enter_validates_and_escape_cancels() {
+        QFETCH(QString, mode);
+        QFETCH(int, key);
+        const std::string num = mine + "2";
+        const QString before = record(num);
+        open_intervention(mode, num);
+        if (mode == "edit") {
+            enter(fd()->edt_numconseiller);
+            fd()->edt_numconseiller->selectAll();
+            QTest::keyClicks(fd()->edt_numconseiller, "cons04");
+        } else {
+            enter(fd()->btn_retour);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!fd()->isVisible());
+        QCOMPARE(record(num), mode == "edit" && key != Qt::Key_Escape
+                                  ? QString(before).replace("|CONS03", "|CONS04")
+                                  : before);
+    }
+
+    // An error stays beside its field only while it holds: correcting the field takes it away at once.
+    void a_corrected_field_loses_its_error() {
+        open_intervention("add");
+        fd()->edt_hdeb->setTime(QTime(11, 0));
+        fd()->edt_hfin->setTime(QTime(10, 0));
+        fd()->btn_valider->click();
+        recorder().clear();
+        QVERIFY(!fd()->lbl_numcontratsite_erreur->text().isEmpty());
+        QVERIFY(!fd()->lbl_numconseiller_erreur->text().isEmpty());
+        QVERIFY(!fd()->lbl_numident_erreur->text().isEmpty());
+        QVERIFY(!fd()->lbl_hdeb_erreur->text().isEmpty());
+        QVERIFY(!fd()->lbl_facture_erreur->text().isEmpty());
+
+        enter(fd()->edt_numcontratsite);
+        QTest::keyClicks(fd()->edt_numcontratsite, "CT0001");
+        QCOMPARE(fd()->lbl_numcontratsite_erreur->text(), QString());
+        QVERIFY(!fd()->lbl_numconseiller_erreur->text().isEmpty()); // not corrected yet
+
+        fd()->edt_hfin->setTime(QTime(10, 30)); // still before the arrival
+        QVERIFY(!fd()->lbl_hdeb_erreur->text().isEmpty());
+        fd()->edt_hfin->setTime(QTime(12, 0));
+        QCOMPARE(fd()->lbl_hdeb_erreur->text(), QString());
+
+        add_service("MO01", "1");
+        QCOMPARE(fd()->lbl_facture_erreur->text(), QString());
+        fd()->btn_annuler->click();
+    }
+
+    // A date outside the contract's period is saved only once the clerk confirms it.
+    void a_date_outside_the_contract_asks_first_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("confirmed") << int(QMessageBox::Yes);
+        QTest::newRow("not confirmed") << int(QMessageBox::No);
+    }
+    void a_date_outside_the_contract_asks_first() {
+        QFETCH(int, answer);
+        const std::string num = mine + "2";
+        const QString before = record(num);
+        open_intervention("edit", num);
+        enter(fd()->edt_dt);
+        QTest::keyClicks(fd()->edt_dt, "01/01/2012"); // CT0001 starts on 08/02/2013
+        recorder().answers.push_back(QMessageBox::StandardButton(answer));
+        fd()->btn_valider->click();
+        QCOMPARE(recorder().dialogs.size(), std::size_t(1));
+        QCOMPARE(recorder().dialogs[0].title, QString("Intervention hors contrat"));
+        QCOMPARE(recorder().dialogs[0].text,
+                 QString("L'intervention est datée du 01/01/2012, en dehors de la période du contrat CT0001 "
+                         "(à partir du 08/02/2013).\rEnregistrer quand même ?"));
+        const bool saved = answer == QMessageBox::Yes;
+        QCOMPARE(fd()->isVisible(), !saved);
+        QCOMPARE(record(num), saved ? QString(before).replace("01/06/2015", "01/01/2012") : before);
+        fd()->hide();
+    }
+
+    // Enter or a double-click on a line of the list opens it; Tab leaves the invoice grid.
+    void opening_a_line_by_the_keyboard_or_a_double_click() {
+        show_list(modele.intervention_liste_num(mine + "2"));
+        activate();
+        enter(f_list_interventions->sg_liste);
+        f_list_interventions->sg_liste->setRow(1);
+        QTest::keyClick(f_list_interventions->sg_liste, Qt::Key_Return);
+        QVERIFY(fd()->isVisible());
+        QCOMPARE(fd()->pnl_titre->Caption(), QString("Détail d'une infraction"));
+        QCOMPARE(fd()->edt_numident->text(), QString::fromStdString(mine + "2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!fd()->isVisible());
+
+        auto* grid = f_list_interventions->sg_liste;
+        const QRect cell = grid->visualRect(grid->model()->index(0, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(fd()->isVisible());
+        QCOMPARE(fd()->edt_numident->text(), QString::fromStdString(mine + "2"));
+
+        fd()->hide();
+        open_intervention("edit", mine + "2");
+        enter(f_facture_list->sg_liste);
+        QTest::keyClick(f_facture_list->sg_liste, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != f_facture_list->sg_liste);
+        QVERIFY(f_facture_list->isAncestorOf(QApplication::focusWidget()));
+        fd()->btn_annuler->click();
     }
 
     // The date of the intervention typed whole over the one shown.

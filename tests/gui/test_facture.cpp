@@ -7,10 +7,13 @@
 #include "modele.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCollator>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
@@ -24,6 +27,14 @@ QStringList items(const QComboBox* cbo) {
     QStringList texts;
     for (int i = 0; i < cbo->count(); ++i)
         texts << cbo->itemText(i);
+    return texts;
+}
+
+// The codes of the services a list offers.
+QStringList offered_codes(const QComboBox* cbo) {
+    QStringList texts;
+    for (int i = 0; i < cbo->count(); ++i)
+        texts << cbo->itemData(i).toString();
     return texts;
 }
 
@@ -73,6 +84,11 @@ class TestFacture : public QObject {
         show_docked(f_facture_list);
         f_facture_list->affi_data(modele.intervention_facture(num));
         f_facture_list->total(num);
+    }
+
+    void activate_host() {
+        host->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), host.get());
     }
 
 private slots:
@@ -166,7 +182,7 @@ private slots:
         QVERIFY(f_facture_ajout->isVisible());
         QVERIFY(!f_facture_list->pnl_btn_ligne->isVisible());
         QCOMPARE(f_facture_ajout->pnl_titre->Caption(), QString("Ajout d'une prestation"));
-        QCOMPARE(items(f_facture_ajout->cbo_prest_code), expected_codes);
+        QCOMPARE(offered_codes(f_facture_ajout->cbo_prest_code), expected_codes);
         QCOMPARE(items(f_facture_ajout->cbo_prest_type), expected_labels);
         f_facture_ajout->btn_prest_annuler->click();
         QVERIFY(!f_facture_ajout->isVisible());
@@ -190,6 +206,11 @@ private slots:
             << "Main-d'œuvre apprenti"
             << "2,5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "2,5", "h", "87,50"})
             << "  237,40 €";
+        QTest::newRow("the keypad's full stop")
+            << "type"
+            << "Main-d'œuvre apprenti"
+            << "1.5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "1,5", "h", "52,50"})
+            << "  202,40 €";
         QTest::newRow("half a cent rounds up")
             << "code"
             << "PIE01"
@@ -211,6 +232,7 @@ private slots:
         f_facture_list->btn_line_add->click();
         f_facture_ajout->mskedt_prest_qte->setText(qte);
         pick(list_named(cle), choice);
+        f_facture_ajout->btn_prest_valider->click();
         QCOMPARE(line_count(), 3);
         const int row = f_facture_list->sg_liste->Row();
         QCOMPARE(row, 3);
@@ -232,6 +254,14 @@ private slots:
         f_facture_list->btn_line_add->click();
         close_without_choice(list_named(cle));
         QCOMPARE(line_count(), 2);
+        // Still open for a choice; "Ajouter" without one says what is missing.
+        QVERIFY(f_facture_ajout->isVisible());
+        f_facture_ajout->btn_prest_valider->click();
+        QCOMPARE(recorder().shown.size(), 1);
+        QVERIFY(recorder().shown[0].startsWith("Choisissez une prestation"));
+        recorder().clear();
+        f_facture_ajout->btn_prest_annuler->click();
+        QCOMPARE(line_count(), 2);
         QCOMPARE(total(), QString("  149,90 €"));
         QVERIFY(!f_facture_ajout->isVisible());
         QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
@@ -242,7 +272,7 @@ private slots:
         QTest::newRow("letters") << "abc";
         QTest::newRow("zero") << "0";
         QTest::newRow("negative") << "-1";
-        QTest::newRow("full stop under French settings") << "1.5";
+        QTest::newRow("full stop and three decimals") << "1.255";
         QTest::newRow("two separators") << "1,2,3";
         QTest::newRow("three decimals") << "1,255";
         QTest::newRow("exponent") << "1e2";
@@ -253,6 +283,7 @@ private slots:
         f_facture_list->btn_line_add->click();
         f_facture_ajout->mskedt_prest_qte->setText(qte);
         pick(f_facture_ajout->cbo_prest_code, "MO01");
+        f_facture_ajout->btn_prest_valider->click();
         QCOMPARE(line_count(), 2);
         QCOMPARE(recorder().shown.size(), 1);
         QVERIFY2(recorder().shown[0].contains("« " + qte + " »"), qPrintable(recorder().shown[0]));
@@ -261,6 +292,7 @@ private slots:
         QVERIFY(!f_facture_list->pnl_btn_ligne->isVisible());
         f_facture_ajout->mskedt_prest_qte->setText("2");
         pick(f_facture_ajout->cbo_prest_code, "MO01");
+        f_facture_ajout->btn_prest_valider->click();
         QCOMPARE(line_count(), 3);
         QCOMPARE(cells(3)[5], QString("116,00"));
         QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
@@ -313,6 +345,74 @@ private slots:
         QVERIFY(at("Électrode d'allumage") < at("Entretien annuel chaudière gaz"));
     }
 
+    // The whole entry by the keyboard: the code list searched by typing part of a label, the quantity
+    // typed with the numeric keypad's full stop, Enter for "Ajouter"; Escape leaves an entry.
+    void a_service_is_entered_by_the_keyboard() {
+        open_invoice("1001");
+        activate_host();
+        f_facture_list->btn_line_add->click();
+        auto* cbo = f_facture_ajout->cbo_prest_code;
+        QVERIFY(cbo->findText("PIE09 – Joints et raccords – 6,80 €/u") >= 0);
+        QCOMPARE(f_facture_ajout->btn_prest_valider->text(), QString("Ajouter"));
+        QTest::keyClicks(cbo->lineEdit(), "RACCORD");
+        auto* popup = cbo->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(cbo->completer()->completionCount(), 1);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(line_count(), 2); // a service chosen is not a line added
+        QCOMPARE(f_facture_ajout->cbo_prest_type->currentText(), QString("Joints et raccords"));
+        QCOMPARE(QApplication::focusWidget(), f_facture_ajout->mskedt_prest_qte);
+        QTest::keyClicks(f_facture_ajout->mskedt_prest_qte, "1.5");
+        QTest::keyClick(f_facture_ajout->mskedt_prest_qte, Qt::Key_Return);
+        QCOMPARE(line_count(), 3);
+        QCOMPARE(cells(3), QStringList({"PIE09", "Joints et raccords", "6,80", "1,5", "u", "10,20"}));
+        QVERIFY(!f_facture_ajout->isVisible());
+
+        f_facture_list->btn_line_add->click();
+        pick(f_facture_ajout->cbo_prest_code, "MO01");
+        activate_host();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!f_facture_ajout->isVisible());
+        QCOMPARE(line_count(), 3);
+        QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
+    }
+
+    // Enter on a line changes its quantity; Suppr removes it once the clerk confirms, and only where the
+    // invoice can be changed.
+    void the_keys_of_the_invoice_grid() {
+        open_invoice("1001");
+        activate_host();
+        auto* grid = f_facture_list->sg_liste;
+        enter(grid);
+        grid->setRow(1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(f_facture_ajout->isVisible());
+        QCOMPARE(f_facture_ajout->pnl_titre->Caption(), QString("Modification d'une prestation"));
+        f_facture_ajout->btn_prest_annuler->click();
+
+        enter(grid);
+        recorder().answers.push_back(QMessageBox::No);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(recorder().dialogs.size(), std::size_t(1));
+        QCOMPARE(recorder().dialogs[0].text,
+                 QString("Retirer de la facture la ligne DEP05 – Débouchage canalisation ?"));
+        QCOMPARE(line_count(), 2);
+        recorder().answers.push_back(QMessageBox::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(line_count(), 1);
+        QCOMPARE(cells(1)[0], QString("PIE05"));
+        QCOMPARE(total(), QString("  39,90 €"));
+
+        open_invoice("1001", true);
+        recorder().clear();
+        enter(grid);
+        grid->setRow(1);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QVERIFY(recorder().dialogs.empty());
+        QCOMPARE(line_count(), 2);
+    }
+
     // Each opening of the entry starts from an empty quantity (one), whatever was typed before.
     void each_entry_starts_with_an_empty_quantity() {
         open_invoice("1002");
@@ -324,9 +424,11 @@ private slots:
         QCOMPARE(f_facture_ajout->mskedt_prest_qte->text(), QString());
         f_facture_ajout->mskedt_prest_qte->setText("4");
         pick(f_facture_ajout->cbo_prest_code, "PIE01");
+        f_facture_ajout->btn_prest_valider->click();
         f_facture_list->btn_line_add->click();
         QCOMPARE(f_facture_ajout->mskedt_prest_qte->text(), QString());
         pick(f_facture_ajout->cbo_prest_code, "PIE02");
+        f_facture_ajout->btn_prest_valider->click();
         QCOMPARE(cells(f_facture_list->sg_liste->Row())[3], QString("1"));
     }
 
@@ -350,6 +452,7 @@ private slots:
         open_invoice(essai);
         f_facture_list->btn_line_add->click();
         pick(f_facture_ajout->cbo_prest_code, "DEP01");
+        f_facture_ajout->btn_prest_valider->click();
         QCOMPARE(total(), QString("  95,00 €"));
         f_facture_list->btn_line_delete->click();
         QCOMPARE(line_count(), 0);
@@ -378,6 +481,7 @@ private slots:
             f_facture_list->btn_line_add->click();
             f_facture_ajout->mskedt_prest_qte->setText(p.qte);
             pick(f_facture_ajout->cbo_prest_code, p.code);
+            f_facture_ajout->btn_prest_valider->click();
         }
         f_facture_list->sg_liste->setRow(3);
         f_facture_list->btn_line_edit->click();

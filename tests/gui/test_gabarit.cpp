@@ -1,22 +1,29 @@
+#include "admin_connection.h"
 #include "controls.h"
 #include "detail_interventions.h"
 #include "errors.h"
 #include "facture_ajout.h"
 #include "facture_list.h"
+#include "fiche_referentiel.h"
 #include "gabarit.h"
 #include "gui_fixture.h"
 #include "list_interventions.h"
 #include "modele.h"
+#include "referentiel.h"
+#include "referentiels.h"
 #include "select_contrat.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QToolButton>
 
 namespace {
 
@@ -28,6 +35,45 @@ public:
         return QObject::event(e);
     }
 };
+
+// The records that the tests of unsaved changes change, each opened in modification.
+const std::string interv = "T-GABARIT";
+const std::string client = "T-GAB-CL";
+
+void fresh_records() {
+    remove_interventions(interv);
+    insert_intervention({.num = interv, .date = "2016-03-01", .objet = "Fuite"});
+    insert_line(interv, "MO01", "1");
+    admin().run("DELETE FROM client WHERE num_cl = " + sql_text(client));
+    admin().run("INSERT INTO client (num_cl, nom_cl) VALUES (" + sql_text(client) + ", 'Dupont')");
+}
+
+// The form of the kind opened in modification, with text typed at the end of a field; its typed field.
+QWidget* open_and_type(const QString& form, const QString& typed) {
+    if (form == "intervention") {
+        back_to_interventions();
+        open_intervention("edit", interv);
+        fd()->mmo_type->moveCursor(QTextCursor::End);
+        QTest::keyClicks(fd()->mmo_type, typed);
+        return fd();
+    }
+    f_gabarit->mnu_item_Click(f_gabarit->item_clients);
+    auto& e = ecrans_clients;
+    e.selection->edt_num->setText(QString::fromStdString(client));
+    e.selection->btn_rechercher->click();
+    e.liste->sg_liste->setRow(1);
+    e.liste->btn_line_edit->click();
+    auto* nom = e.fiche->champ("nom_cl")->edt;
+    nom->end(false);
+    QTest::keyClicks(nom, typed);
+    return e.fiche;
+}
+
+std::string stored(const QString& form) {
+    return form == "intervention"
+               ? admin().scalar("SELECT objet FROM intervention WHERE num_interv = " + sql_text(interv))
+               : admin().scalar("SELECT nom_cl FROM client WHERE num_cl = " + sql_text(client));
+}
 
 } // namespace
 
@@ -205,6 +251,80 @@ private slots:
         // The user can still quit, and a later start connects.
         modele.open();
         QVERIFY(modele.connected());
+    }
+
+    // Leaving a changed entry by the menu, "Quitter" or the window's close box asks first; each answer does
+    // what it says.
+    void leaving_a_changed_entry_asks_first_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("answer");
+        for (const char* form : {"intervention", "client"})
+            for (const char* way : {"menu", "Quitter", "close box"})
+                for (auto answer : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                    QTest::addRow("%s, %s, %s", form, way,
+                                  answer == QMessageBox::Yes  ? "Oui"
+                                  : answer == QMessageBox::No ? "Non"
+                                                              : "Annuler")
+                        << form << way << int(answer);
+    }
+    void leaving_a_changed_entry_asks_first() {
+        QFETCH(QString, form);
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        fresh_records();
+        const std::string before = stored(form);
+        QWidget* fiche = open_and_type(form, " - a rappeler");
+        const QString breadcrumb = f_gabarit->pnl_ariane->Caption();
+        recorder().clear();
+        recorder().answers.push_back(QMessageBox::StandardButton(answer));
+        if (way == "menu")
+            f_gabarit->item_accueil->trigger();
+        else if (way == "Quitter")
+            f_gabarit->item_quitter->trigger();
+        else
+            f_gabarit->close();
+
+        QCOMPARE(recorder().dialogs.size(), std::size_t(1));
+        QCOMPARE(recorder().dialogs[0].text, QString("Enregistrer les modifications ?"));
+        QCOMPARE(recorder().dialogs[0].buttons,
+                 QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+        const bool left = answer != QMessageBox::Cancel;
+        QCOMPARE(fiche->isVisible(), !left);
+        QCOMPARE(stored(form), answer == QMessageBox::Yes ? before + " - a rappeler" : before);
+        if (way == "menu")
+            QCOMPARE(f_gabarit->pnl_ariane->Caption(), left ? QString(" >Accueil") : breadcrumb);
+        else
+            QCOMPARE(f_gabarit->isVisible(), !left);
+        verify_no_message();
+
+        // Ready for the next case: the window shown and connected again, the form closed.
+        fiche->hide();
+        if (!f_gabarit->isVisible()) f_gabarit->show();
+        activate();
+        QVERIFY(modele.connected());
+    }
+
+    // No question when nothing was changed, nor when "Oui" finds the entry refused: the form stays open.
+    void leaving_without_change_or_after_a_refusal() {
+        fresh_records();
+        back_to_interventions();
+        open_intervention("edit", interv);
+        f_gabarit->item_accueil->trigger();
+        QVERIFY(recorder().dialogs.empty());
+        QCOMPARE(f_gabarit->pnl_ariane->Caption(), QString(" >Accueil"));
+
+        open_and_type("intervention", "x");
+        fd()->edt_numcontratsite->clear();
+        recorder().answers.push_back(QMessageBox::Yes);
+        f_gabarit->item_quitter->trigger();
+        QVERIFY(f_gabarit->isVisible());
+        QVERIFY(fd()->isVisible());
+        QCOMPARE(fd()->lbl_numcontratsite_erreur->text(), QString("Le numéro contrat doit être rempli."));
+        QCOMPARE(stored("intervention"), std::string("Fuite"));
+        fd()->hide();
+        remove_interventions(interv);
+        admin().run("DELETE FROM client WHERE num_cl = " + sql_text(client));
     }
 
     void quit() {

@@ -114,6 +114,44 @@ private slots:
 
     void init() { recorder().clear(); }
 
+    // An error goes once its field is corrected; Escape gives the record up, Enter validates it.
+    void the_keys_and_errors_of_a_record() {
+        auto& e = ecrans_clients;
+        f_gabarit->mnu_item_Click(f_gabarit->item_clients);
+        e.liste->btn_line_add->click();
+        activate();
+        e.fiche->btn_valider->click(); // the required fields refused
+        recorder().clear();
+        auto* num = e.fiche->champ("num_cl");
+        QVERIFY(!num->lbl_erreur->text().isEmpty());
+        enter(num->edt);
+        QTest::keyClicks(num->edt, "C9KEY");
+        QCOMPARE(num->lbl_erreur->text(), QString());
+        QVERIFY(!e.fiche->champ("nom_cl")->lbl_erreur->text().isEmpty()); // not corrected yet
+        QTest::keyClick(num->edt, Qt::Key_Escape);
+        QVERIFY(!e.fiche->isVisible());
+        QCOMPARE(count("SELECT COUNT(*) FROM client WHERE num_cl = 'C9KEY'"), 0);
+
+        e.liste->btn_line_add->click();
+        fill(e.fiche, {"num_cl=C9KEY", "nom_cl=Durand"});
+        enter(e.fiche->champ("nom_cl")->edt);
+        QTest::keyClick(e.fiche->champ("nom_cl")->edt, Qt::Key_Return);
+        QVERIFY(!e.fiche->isVisible());
+        QVERIFY(recorder().dialogs.empty());
+        QCOMPARE(count("SELECT COUNT(*) FROM client WHERE num_cl = 'C9KEY'"), 1);
+
+        // Enter on a line of the list opens it for reading; Escape goes back.
+        search(e, "C9KEY");
+        enter(e.liste->sg_liste);
+        e.liste->sg_liste->setRow(1);
+        QTest::keyClick(e.liste->sg_liste, Qt::Key_Return);
+        QVERIFY(e.fiche->isVisible());
+        QVERIFY(e.fiche->btn_retour->isVisible());
+        QCOMPARE(e.fiche->champs().front().edt->text(), QString("C9KEY"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!e.fiche->isVisible());
+    }
+
     void the_menus_open_each_kind_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("breadcrumb");

@@ -8,7 +8,8 @@
 #include "list_interventions.h"
 #include "select_contrat.h"
 
-#include <QDateEdit>
+#include <QApplication>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -48,7 +49,7 @@ void fill(const QStringList& fields) {
     for (int i = 0; i + 1 < fields.size(); i += 2) {
         if (auto* edit = f_select_contrat->findChild<QLineEdit*>(fields[i]))
             edit->setText(fields[i + 1]);
-        else if (auto* picker = f_select_contrat->findChild<QDateEdit*>(fields[i]))
+        else if (auto* picker = f_select_contrat->findChild<QDateTimeEdit*>(fields[i]))
             picker->setDate(QDate::fromString(fields[i + 1], "dd/MM/yyyy"));
         else
             qFatal("no field %s", qPrintable(fields[i]));
@@ -390,6 +391,28 @@ private slots:
         if (!stored.isEmpty())
             admin().run("UPDATE client SET nom_cl = " + sql_text(former) + " WHERE num_cl = '" + num + "'");
         QCOMPARE(found, count("c.num_cl = '" + client + "'"));
+    }
+
+    // Opening a section puts the cursor in its first field, ready for typing.
+    void opening_a_section_puts_the_cursor_in_its_first_field_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("number") << "pnl_num"
+                                << "edt_num";
+        QTest::newRow("advisor") << "pnl_intervenant"
+                                 << "edt_numinter";
+        QTest::newRow("period") << "pnl_periode"
+                                << "edt_dtdeb";
+        QTest::newRow("all: no field") << "pnl_tous"
+                                       << "btn_rechercher";
+    }
+    void opening_a_section_puts_the_cursor_in_its_first_field() {
+        QFETCH(QString, section);
+        QFETCH(QString, field);
+        activate();
+        open_section(section);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), field);
     }
 };
 

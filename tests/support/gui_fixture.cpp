@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <memory>
 
@@ -77,8 +78,9 @@ void remove_interventions(const std::string& prefix) {
 
 void back_to_interventions() {
     recorder().clear();
-    f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
+    // Closed first, whatever the last test left in it: the menu would ask what becomes of an entry.
     f_detail_interventions->hide();
+    f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
     activate();
 }
 
@@ -121,7 +123,9 @@ QString list_line(int row) {
 }
 
 void pick(TPickComboBox* cbo, const QString& text) {
-    const int index = cbo->findText(text);
+    // A code is offered with its label and price: "PIE09 – Joints et raccords – 6,80 €/u".
+    int index = cbo->findText(text);
+    if (index < 0) index = cbo->findText(text + " – ", Qt::MatchStartsWith);
     QVERIFY2(index >= 0, qPrintable(text + " is not offered"));
     cbo->showPopup();
     QVERIFY(cbo->view()->isVisible());
@@ -139,7 +143,8 @@ void close_without_choice(TPickComboBox* cbo) {
 
 void add_service(const QString& code, const QString& qte) {
     f_facture_list->btn_line_add->click();
-    f_facture_ajout->mskedt_prest_qte->setText(qte);
     pick(f_facture_ajout->cbo_prest_code, code);
+    f_facture_ajout->mskedt_prest_qte->setText(qte);
+    f_facture_ajout->btn_prest_valider->click();
     activate();
 }

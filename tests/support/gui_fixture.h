@@ -61,12 +61,13 @@ void open_intervention(const QString& mode, const std::string& num = {});
 // The cells of one line of the interventions list, joined by '|'.
 QString list_line(int row);
 
-// Opens a list's drop-down and chooses an item, as a click in the drop-down does.
+// Opens a list's drop-down and chooses an item, as a click in the drop-down does; a service's code chooses
+// the item that shows it.
 void pick(TPickComboBox* cbo, const QString& text);
 // Opens a list's drop-down and closes it without a choice.
 void close_without_choice(TPickComboBox* cbo);
-// Adds a service line to the invoice of the open intervention through the entry form: the quantity typed,
-// then the service picked by its code.
+// Adds a service line to the invoice of the open intervention through the entry form: the service picked
+// by its code, the quantity typed, then "Ajouter".
 void add_service(const QString& code, const QString& qte);
 
 // A GUI test program: the application object of the program (with its error report), then the test class.

@@ -136,12 +136,25 @@ private slots:
         QTest::newRow("zero") << "0" << -1LL;
         QTest::newRow("negative") << "-1" << -1LL;
         QTest::newRow("three decimals") << "1,125" << -1LL;
-        QTest::newRow("a full stop where the comma is the separator") << "2.5" << -1LL;
+        QTest::newRow("the keypad's full stop where the comma is the separator") << "2.5" << 250LL;
+        QTest::newRow("keypad full stop, two decimals") << "1.25" << 125LL;
+        QTest::newRow("keypad full stop, three decimals") << "1.125" << -1LL;
+        QTest::newRow("two full stops") << "1.2.5" << -1LL;
+        QTest::newRow("full stop and comma") << "1.2,5" << -1LL;
         QTest::newRow("not a number") << "deux" << -1LL;
+        QTest::newRow("de: full stop, two decimals") << "de:1.5" << 150LL;
+        QTest::newRow("de: full stop grouping thousands") << "de:1.500" << 150000LL;
+        QTest::newRow("us: full stop") << "us:2.5" << 250LL;
+        QTest::newRow("us: comma grouping") << "us:1,500" << 150000LL;
     }
     void a_line_quantity_as_typed() {
         QFETCH(QString, typed);
         QFETCH(qlonglong, hundredths);
+        // "us:…": typed under other regional settings than the French ones.
+        if (typed.size() > 3 && typed[2] == ':') {
+            set_regional(settings_named(typed.left(2)));
+            typed = typed.mid(3);
+        }
         const auto quantite = Quantite::saisie(typed.toStdString());
         QCOMPARE(quantite ? quantite->en_centiemes() : -1LL, hundredths);
     }
