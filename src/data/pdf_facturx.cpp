@@ -10,14 +10,24 @@ namespace {
 
 constexpr auto nom_fichier = "factur-x.xml";
 
-// A date as PDF dictionaries write it: D:20261214183000+01'00'.
-std::string date_pdf(const QDateTime& t) {
+// A time's offset from UTC, with `separator` between hours and minutes: "+01:00".
+QString decalage(const QDateTime& t, const QString& separator) {
     const int minutes = t.offsetFromUtc() / 60;
-    return (t.toString("'D:'yyyyMMddHHmmss") + QString("%1%2'%3'")
-                                                   .arg(minutes < 0 ? "-" : "+")
-                                                   .arg(std::abs(minutes) / 60, 2, 10, QChar('0'))
-                                                   .arg(std::abs(minutes) % 60, 2, 10, QChar('0')))
-        .toStdString();
+    return QString("%1%2%3%4")
+        .arg(minutes < 0 ? "-" : "+")
+        .arg(std::abs(minutes) / 60, 2, 10, QChar('0'))
+        .arg(separator)
+        .arg(std::abs(minutes) % 60, 2, 10, QChar('0'));
+}
+
+// A date as PDF dictionaries write it (D:20261214183000+01'00'), and as XMP does (2026-12-14T18:30:00+01:00):
+// PDF/A requires both to name the same instant.
+std::string date_pdf(const QDateTime& t) {
+    return (t.toString("'D:'yyyyMMddHHmmss") + decalage(t, "'") + "'").toStdString();
+}
+
+QString date_xmp(const QDateTime& t) {
+    return t.toString("yyyy-MM-ddTHH:mm:ss") + decalage(t, ":");
 }
 
 // The Factur-X properties, as the extension schema's description lists them.
@@ -43,7 +53,7 @@ QString proprietes_fx() {
 // The XMP packet: the PDF/A identification, the document's description (as in its information dictionary),
 // and the Factur-X properties with their schema's description.
 std::string xmp(const MetadonneesPdf& m) {
-    const QString date = m.creation.toString(Qt::ISODate);
+    const QString date = date_xmp(m.creation);
     return QString(R"(<?xpacket begin="%1" id="W5M0MpCehiHzreSzNTczkc9d"?>
 <x:xmpmeta xmlns:x="adobe:ns:meta/">
  <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <stdexcept>
 
 namespace {
 
@@ -155,7 +156,7 @@ QByteArray pages_pdf(const FactureEmise& facture, const QString& titre) {
     writer.setResolution(300);
     writer.setCreator("GESTINTERV");
     writer.setTitle(titre);
-    if (!peindre_facture(writer, facture)) throw std::runtime_error("le document n'a pas pu être dessiné");
+    if (!peindre_facture(writer, facture)) throw std::runtime_error("painting failed");
     return pdf;
 }
 
@@ -180,9 +181,12 @@ void ecrire_facturx(const QString& path, const FactureEmise& facture) {
     QByteArray pdf;
     try {
         pdf = pdf_facturx(pages_pdf(facture, metadonnees.titre), facturx_xml(facture), metadonnees);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
+        // Only a fault of this program's own making (its pages unreadable to qpdf) can land here.
         throw FileWriteError(
-            QString("Le fichier « %1 » n'a pas pu être écrit : %2.").arg(path, e.what()).toStdString());
+            QString("Le fichier « %1 » n'a pas pu être écrit : le document n'a pas pu être composé.")
+                .arg(path)
+                .toStdString());
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) throw write_failure(path, file.error());
