@@ -1,12 +1,13 @@
 // Producing an invoice's Factur-X file: prints the time to write the PDF/A-3 of an invoice of a few lines
 // (its pages, its Cross Industry Invoice XML, the attachment and metadata), averaged over many, and the
-// file's size. With a path as argument, also keeps one there.
+// file's size. With a folder as argument, also keeps there the sample invoice and credit note (facture.pdf,
+// avoir.pdf), to look at them or check them.
 
 #include "facture_exemple.h"
 #include "facture_pdf.h"
 #include "regional_settings.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -30,8 +31,9 @@ int main(int argc, char** argv) {
     std::printf("facture Factur-X de %zu lignes : %.1f ms par facture, fichier de %.0f ko\n",
                 facture.lignes.size(), seconds / count * 1000, QFileInfo(path).size() / 1e3);
     if (argc > 1) {
-        QFile::remove(argv[1]);
-        QFile::copy(path, argv[1]);
+        const QDir folder(QString::fromLocal8Bit(argv[1]));
+        ecrire_facturx(folder.filePath("facture.pdf"), facture);
+        ecrire_facturx(folder.filePath("avoir.pdf"), avoir_exemple());
     }
     return 0;
 }

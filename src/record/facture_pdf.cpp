@@ -134,8 +134,11 @@ double Document::end(double y, bool draw) {
 
     const Vendeur& v = f_.vendeur;
     y = page_.section(y + page_.mm(4), "Conditions de paiement", draw);
-    y = paragraph(y, "À payer au plus tard le " + jour(f_.date_echeance) + ". " + q(mention_escompte()), 9,
-                  draw);
+    // A credit note is paid back by the seller, or taken off what the customer still owes on the invoice.
+    const QString echeance = f_.avoir() ? "Avoir à déduire de la facture n° " + q(f_.facture_corrigee) +
+                                              " ou à rembourser au plus tard le "
+                                        : QString("À payer au plus tard le ");
+    y = paragraph(y, echeance + jour(f_.date_echeance) + ". " + q(mention_escompte()), 9, draw);
     y = paragraph(y, q(mention_penalites(v)), 9, draw);
     if (f_.acheteur.professionnel()) y = paragraph(y, q(mention_indemnite(v)), 9, draw);
     y += page_.mm(3);

@@ -140,6 +140,7 @@ private slots:
         for (const char* expected :
              {"Avoir", "n° A2026-000004", "Facture corrigée n° F2026-000123", "Françoise Garçon",
               "Total HT 101,00 €", "Total TVA 10,70 €", "Total TTC de l'avoir 111,70 €",
+              "Avoir à déduire de la facture n° F2026-000123 ou à rembourser au plus tard le 20/12/2026.",
               "Pas d'escompte pour paiement anticipé.", "pénalités au taux annuel de 12,15 %",
               "SIRET 41234567800017"})
             QVERIFY2(avoir.contains(expected), expected);
