@@ -308,7 +308,15 @@ std::string TMySQL::call(const std::string& nom, const std::vector<std::string>&
             throw DatabaseError("La procédure « " + nom + " » n'a pas rendu de paramètre OUT.");
         return out.value_or("");
     } catch (const DatabaseError& error) {
-        // The server names the procedure in English: it is named here in the user's words.
+        // The server names the procedure in English: it is named here in the user's words. The account holds
+        // EXECUTE on each procedure of its release, one by one: a procedure the database lacks is refused
+        // as a missing right, not as missing.
+        if (error.code() == ER_PROCACCESS_DENIED_ERROR)
+            throw DatabaseError("Le compte de l'application n'a pas le droit d'appeler la procédure « " +
+                                    nom +
+                                    " » : la base de données n'est pas à jour pour cette version de "
+                                    "l'application, ou ses droits sont à redonner. Faites-la mettre à jour.",
+                                error.code());
         if (error.code() != ER_SP_DOES_NOT_EXIST && error.code() != ER_SP_WRONG_NO_OF_ARGS) throw;
         throw DatabaseError(
             "La base de données n'est pas à jour pour cette version de l'application (procédure « " + nom +

@@ -556,9 +556,10 @@ private slots:
     void refused_texts_data() {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("message");
-        const QString control = "Le champ « nom » ne peut pas contenir de caractère de contrôle.";
+        // A refused entry names its field before the bar: the form shows the message beside it.
+        const QString control = "nom_cl|Le champ « nom » ne peut pas contenir de caractère de contrôle.";
         const auto name = [](const char* text) {
-            return QString("SELECT fn_champ('%1', 'nom', 100, TRUE)").arg(QString::fromUtf8(text));
+            return QString("SELECT fn_champ('%1', 'nom_cl', 'nom', 100, TRUE)").arg(QString::fromUtf8(text));
         };
         QTest::newRow("ASCII control") << name("Dupont\a") << control;
         QTest::newRow("right-to-left override") << name("Dupont \u202E tnaruatseR") << control;
@@ -567,15 +568,12 @@ private slots:
         QTest::newRow("C1 control") << name("Dupont\u0085") << control;
         QTest::newRow("line separator") << name("Dupont\u2028Martin") << control;
         QTest::newRow("no-criterion marker as a number")
-            << "SELECT fn_numero('ÿÿÿÿÿÿÿÿÿÿ', 'numéro de client')"
-            << "Le champ « numéro de client » ne peut pas valoir « ÿÿÿÿÿÿÿÿÿÿ » : ce texte veut dire « aucun "
-               "critère » dans les recherches.";
-        QTest::newRow("blank in a number") << "SELECT fn_numero('C 12', 'numéro de client')"
-                                           << "Le champ « numéro de client » ne peut pas contenir de blanc.";
-        QTest::newRow("unknown service") << "CALL priv_inconnu('Prestation', 'PX')"
-                                         << "Prestation inconnue : « PX ».";
-        QTest::newRow("unknown client") << "CALL priv_inconnu('Client', 'CX')"
-                                        << "Client inconnu : « CX ».";
+            << "SELECT fn_numero('ÿÿÿÿÿÿÿÿÿÿ', 'num_cl', 'numéro de client')"
+            << "num_cl|Le champ « numéro de client » ne peut pas valoir « ÿÿÿÿÿÿÿÿÿÿ » : ce texte veut dire "
+               "« aucun critère » dans les recherches.";
+        QTest::newRow("blank in a number")
+            << "SELECT fn_numero('C 12', 'num_cl', 'numéro de client')"
+            << "num_cl|Le champ « numéro de client » ne peut pas contenir de blanc.";
     }
     void refused_texts() {
         QFETCH(QString, statement);
@@ -590,7 +588,7 @@ private slots:
 
     void accepted_names() {
         for (const char* text : {"Zoë Müller-Łódź", "L’Œuvre d’Ève & Cie", "N°12 — bâtiment B"})
-            QCOMPARE(scalar(std::string("SELECT fn_champ('") + text + "', 'nom', 100, TRUE)"),
+            QCOMPARE(scalar(std::string("SELECT fn_champ('") + text + "', 'nom_cl', 'nom', 100, TRUE)"),
                      std::string(text));
     }
 

@@ -583,8 +583,8 @@ private slots:
             << intervention_with_contract_column << "CALL priv_contrat_ecrire(FALSE, " + moved.mid(1)
             << "execute command denied";
         QTest::newRow("contract moved, public procedure")
-            << intervention_with_contract_column << "CALL sp_contrat_update" + moved
-            << "Le contrat « CT0001 » a des interventions";
+            << intervention_with_contract_column << "CALL sp_contrat_update" + moved.chopped(1) + ", '1')"
+            << "num_cl|Le contrat « CT0001 » a des interventions";
         // A contract of a client that does not exist.
         const QStringList phantom_client{"CALL sp_client_num('NOPE-NONE', @r)",
                                          "INSERT INTO tmp_ref_fiche (num_cl, nom_cl) VALUES ('FANTOME', 'x')",
@@ -595,7 +595,7 @@ private slots:
             << phantom_client << "CALL priv_contrat_ecrire(TRUE, " + phantom.mid(1)
             << "execute command denied";
         QTest::newRow("phantom client, public procedure")
-            << phantom_client << "CALL sp_contrat_insert" + phantom << "Client inconnu : « FANTOME ».";
+            << phantom_client << "CALL sp_contrat_insert" + phantom << "num_cl|Client inconnu : « FANTOME ».";
         QTest::newRow("result table renamed intervention, checks off")
             << QStringList{"CALL sp_intervention_num('1001', @r)",
                            "SET SESSION sql_mode = ''",

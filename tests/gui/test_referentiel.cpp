@@ -120,14 +120,13 @@ private slots:
         f_gabarit->mnu_item_Click(f_gabarit->item_clients);
         e.liste->btn_line_add->click();
         activate();
-        e.fiche->btn_valider->click(); // the required fields refused
+        e.fiche->btn_valider->click(); // refused at its first faulty field, the number
         recorder().clear();
         auto* num = e.fiche->champ("num_cl");
         QVERIFY(!num->lbl_erreur->text().isEmpty());
         enter(num->edt);
         QTest::keyClicks(num->edt, "C9KEY");
         QCOMPARE(num->lbl_erreur->text(), QString());
-        QVERIFY(!e.fiche->champ("nom_cl")->lbl_erreur->text().isEmpty()); // not corrected yet
         QTest::keyClick(num->edt, Qt::Key_Escape);
         QVERIFY(!e.fiche->isVisible());
         QCOMPARE(count("SELECT COUNT(*) FROM client WHERE num_cl = 'C9KEY'"), 0);
