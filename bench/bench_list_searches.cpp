@@ -330,7 +330,6 @@ void measure(int interventions) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    keep_freed_memory_for_reuse(); // as the application does at start
     TApplication app(argc, argv);
     set_regional(RegionalSettings::french());
     create_forms();

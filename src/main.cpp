@@ -1,7 +1,6 @@
 #include "error_report.h"
 #include "forms.h"
 #include "gabarit.h"
-#include "load_dataset.h"
 #include "modele.h"
 
 #include <QInputDialog>
@@ -19,7 +18,6 @@ std::optional<std::string> ask_password() {
 } // namespace
 
 int main(int argc, char** argv) {
-    keep_freed_memory_for_reuse();
     TApplication app(argc, argv);
     TApplication::setApplicationName("GESTINTERV");
     show_wait_cursor_during_database_calls();

@@ -55,10 +55,6 @@ Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", p
         sg_liste->setColumn(c, QString::fromUtf8(columns[c].title), columns[c].width, columns[c].alignment);
         widths_[c] = columns[c].width;
     }
-
-    on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
-    on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
-    on(btn_line_delete, &QToolButton::clicked, this, [this] { btn_line_deleteClick(); });
 }
 
 void Tf_facture_list::Init(bool affi) {

@@ -16,7 +16,7 @@ class TPanel;
 // intervention form: read-only display (detail), modification (edit) and creation (add); and the deletion
 // of a record after a confirmation (Delete), without showing it. "Valider" checks every field, shows each
 // error beside its field, and saves the record in one transaction.
-class Tf_fiche_referentiel : public QWidget, public TFormulaireReferentiel {
+class Tf_fiche_referentiel : public QWidget, public TLineForm {
     Q_OBJECT
 
 public:

@@ -102,7 +102,6 @@ private slots:
     void initTestCase() { set_regional(RegionalSettings::french()); }
 
     void init() {
-        Tf_liste::first_answer_wait = std::chrono::seconds(30);
         list = std::make_unique<Tf_liste>("f_test");
         for (int c = 0; c < 4; ++c)
             list->sg_liste->setColumn(c, QString("c%1").arg(c), 60);
@@ -351,7 +350,6 @@ private slots:
         const auto former = rows(3);
         list->affi_data(former);
         Arrival arrival(rows(45), {30, 45});
-        Tf_liste::first_answer_wait = std::chrono::milliseconds(0);
         list->affi_flux(std::move(arrival.stream));
         QVERIFY(list->loading());
         QCOMPARE(list->flux(), former);
@@ -387,7 +385,6 @@ private slots:
         recorder().clear();
         Arrival arrival(rows(45), change == "fail" ? std::vector<int>{30} : std::vector<int>{30, 45},
                         change == "fail");
-        Tf_liste::first_answer_wait = std::chrono::milliseconds(0);
         list->affi_flux(std::move(arrival.stream));
         arrival.let_go();
         QTRY_COMPARE(list->flux() ? list->flux()->Count() : 0, 30);
@@ -432,7 +429,6 @@ private slots:
         list->affi_data(former);
         Arrival arrival(rows(45), stopped ? std::vector<int>{45} : std::vector<int>{}, !stopped);
         bool abandoned = false;
-        Tf_liste::first_answer_wait = std::chrono::milliseconds(0);
         list->affi_flux(std::move(arrival.stream), [&] { abandoned = true; });
         if (stopped)
             list->btn_annuler->click();
@@ -449,7 +445,7 @@ private slots:
         // Failing while the caller waits for the answer: the failure is the caller's.
         Arrival failing(rows(45), {}, true);
         failing.let_go();
-        Tf_liste::first_answer_wait = std::chrono::seconds(30);
+        QTRY_VERIFY(failing.stream->over()); // failed before the list even waits
         QVERIFY_THROWS_EXCEPTION(DatabaseError, list->affi_flux(std::move(failing.stream)));
         QCOMPARE(list->flux(), former);
     }
