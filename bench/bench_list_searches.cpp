@@ -389,7 +389,7 @@ void measure(int interventions) {
     int floor_rows = 0;
     const std::size_t floor = store_result_floor(floor_rows);
     std::printf("  memory, \"Tous\" twice in a row: peak %.1f MiB held by the list; the client library's "
-                "mysql_store_result holds %.1f MiB for the same %d rows; ratio %.2f (target <= 2.00)\n",
+                "mysql_store_result holds %.1f MiB for the same %d rows; ratio %.2f (target <= 1.00)\n",
                 mib(peak - empty), mib(floor), floor_rows, double(peak - empty) / floor);
 
     // Sorting the whole list by each column, then the other way.

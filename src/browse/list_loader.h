@@ -30,8 +30,9 @@ public:
     };
 
     // How long start() waits for a listing's answer before it lets the window go on: short, since the window
-    // does not answer meanwhile; a quick search still shows its first page without a passing state.
-    static constexpr std::chrono::milliseconds first_answer_wait{50};
+    // does not answer meanwhile (with the first page's drawing, well under 50 ms); a quick search still shows
+    // its first page without a passing state.
+    static constexpr std::chrono::milliseconds first_answer_wait{30};
 
     explicit TListLoader(Handlers handlers, QObject* parent = nullptr);
     ~TListLoader() override;
