@@ -375,6 +375,8 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::newRow("sort asked for, made once all is there") << "sort" << numbers(45, 26) << 45;
         QTest::newRow("row added stays last") << "add" << numbers(1, 20) << 46;
+        QTest::newRow("row added then deleted: the rest still goes last")
+            << "add, delete" << numbers(1, 20) << 45;
         QTest::newRow("search stopped: the rows there stay") << "cancel" << numbers(1, 20) << 30;
         QTest::newRow("failure: the rows there stay, the message shows") << "fail" << numbers(1, 20) << 30;
     }
@@ -392,28 +394,48 @@ private slots:
             emit list->sg_liste->sortRequested(0);
             emit list->sg_liste->sortRequested(0); // then the other way
             QCOMPARE(column(*list, 0), numbers(1, 20));
-        } else if (change == "add") {
+        } else if (change.startsWith("add")) {
             list->line_add(std::vector<std::string>{"num", "ajouté"});
             QCOMPARE(list->sg_liste->Cells(0, list->sg_liste->Row()), QString("ajouté"));
+            if (change.endsWith("delete")) list->line_delete();
         } else if (change == "cancel") {
             list->btn_annuler->click();
         }
         arrival.let_go();
         QTRY_VERIFY(!list->loading());
         QCOMPARE(list->flux()->Count(), count);
+        if (change == "add, delete")
+            QCOMPARE(list->flux()->rows().back()->ObtenirValeur("num"), std::string("45"));
         if (change == "add") {
             // Still on the last page, the added row last and selected.
             QCOMPARE(list->pnl_btn_page->Caption(), QString("page 3 / 3"));
             QCOMPARE(list->sg_liste->Cells(0, list->sg_liste->Row()), QString("ajouté"));
             QCOMPARE(list->sg_liste->Row(), list->sg_liste->RowCount() - 1);
-            list->btn_page_firstClick();
         }
+        list->btn_page_firstClick();
         QCOMPARE(column(*list, 0), first_page);
         const bool cut = change == "cancel" || change == "fail";
         QCOMPARE(list->lbl_chargement->isVisibleTo(list.get()), cut);
         if (cut) QVERIFY(list->lbl_chargement->text().contains("incomplète"));
         QCOMPARE(recorder().shown,
                  change == "fail" ? QStringList{"La connexion au serveur a été perdue."} : QStringList{});
+    }
+
+    // A list shown while another arrives replaces it: the rest of the one arriving is not wanted any more.
+    void a_list_shown_replaces_the_one_arriving() {
+        Arrival arrival(rows(45), {30, 45});
+        list->affi_flux(std::move(arrival.stream));
+        arrival.let_go();
+        QTRY_COMPARE(list->flux() ? list->flux()->Count() : 0, 30);
+        const auto shown = rows(3);
+        list->affi_data(shown);
+        QVERIFY(!list->loading());
+        QVERIFY(!list->pnl_chargement->isVisibleTo(list.get()));
+        arrival.let_go();
+        QTest::qWait(50);
+        QCOMPARE(list->flux(), shown);
+        QCOMPARE(list->flux()->Count(), 3);
+        QCOMPARE(list->pnl_btn_page->Caption(), QString("page 1 / 1"));
     }
 
     // Stopped or failed before its first row, a search leaves the list as it was and says so to its caller.
