@@ -35,17 +35,6 @@ const QIcon& standard_icon(QStyle::StandardPixmap icon) {
     return *found;
 }
 
-QToolButton* icon_button(const QString& name, QStyle::StandardPixmap icon, const QString& hint,
-                         QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setFixedSize(31, 34);
-    button->setIcon(standard_icon(icon));
-    button->setToolTip(hint);
-    return button;
-}
-
 // A row of buttons at the right end of a panel.
 QHBoxLayout* right_aligned_row(QWidget* panel) {
     auto* row = flush_layout(new QHBoxLayout(panel));
@@ -64,6 +53,24 @@ QString thousands(int n) {
 }
 
 } // namespace
+
+QToolButton* Tf_liste::icon_button(const QString& name, QStyle::StandardPixmap icon, const QString& hint,
+                                   QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setFixedSize(31, 34);
+    button->setToolTip(hint);
+    icons_to_set_.emplace_back(button, icon);
+    return button;
+}
+
+void Tf_liste::showEvent(QShowEvent* event) {
+    // Most lists are never shown in a session: their icons are set when they first are.
+    for (const auto& [button, icon] : std::exchange(icons_to_set_, {}))
+        button->setIcon(standard_icon(icon));
+    QWidget::showEvent(event);
+}
 
 Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
@@ -114,7 +121,7 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     btn_exporter->setAutoRaise(true);
     btn_exporter->setFixedHeight(34);
     btn_exporter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btn_exporter->setIcon(standard_icon(QStyle::SP_DialogSaveButton));
+    icons_to_set_.emplace_back(btn_exporter, QStyle::SP_DialogSaveButton);
     btn_exporter->setText("Exporter");
     btn_exporter->setToolTip("exporter toute la liste vers un tableur (CSV)");
     lines->insertWidget(0, btn_exporter);

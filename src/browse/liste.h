@@ -2,11 +2,15 @@
 
 #include "load_dataset.h"
 
+#include <QStyle>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+class QAbstractButton;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -128,8 +132,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QToolButton* icon_button(const QString& name, QStyle::StandardPixmap icon, const QString& hint,
+                             QWidget* parent);
     void show_dataset(std::shared_ptr<TLoadDataSet> dataset);
     void place_progress();
     void after_append();
@@ -150,4 +157,6 @@ private:
     // A sort asked for while a listing arrives, made once it has arrived whole.
     bool sort_pending_ = false;
     TLineForm* line_form_ = nullptr;
+    // The buttons' icons, set when the list is first shown.
+    std::vector<std::pair<QAbstractButton*, QStyle::StandardPixmap>> icons_to_set_;
 };
