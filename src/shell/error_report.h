@@ -34,7 +34,7 @@ QMetaObject::Connection on(Sender* sender, Signal signal, QObject* context, Hand
 // The program's application object. The safety net: whatever escapes an event handler is reported there.
 class TApplication : public QApplication {
 public:
-    // Tunes the allocator for long lists first (tune_allocator_for_long_lists).
+    // Also tunes the allocator for long lists, before any list is made (tune_allocator_for_long_lists).
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
