@@ -1,10 +1,12 @@
 // The searches of the selection panel as a clerk makes them, through the real widgets (offscreen), on data
 // sets of 10,000, 100,000 and 1,000,000 interventions (scripts/gen-bigdata; GESTINTERV_BENCH_SIZES changes
-// the sizes). For each search: from the click on "Rechercher" to the first page drawn, the longest time the
-// window did not answer until the last row was there, and that last row's time. Then the whole list sorted by
-// each column (a click on its title, then a second one), and the memory held at the peak of two "Tous" in a
-// row, beside what the client library's own mysql_store_result holds for the same rows, measured in the same
-// run.
+// the sizes). For each search: from the click on "Rechercher" to the first page in the list and to that page
+// painted, the longest time the window did not answer until the last row was there, and that last row's time.
+// The long searches are timed again right after a long list was dropped (a number search after "Tous", the
+// everyday pattern), and all of them again with two processes spinning beside the program, which starts and
+// ends them itself. Then the whole list sorted by each column (a click on its title, then a second one), and
+// the memory held at the peak of two "Tous" in a row, beside what the client library's own mysql_store_result
+// holds for the same rows, measured in the same run.
 //
 // The program only uses what every version of the list screen has, so that the same file measures an older
 // version side by side: a list that is still loading shows its widget "pnl_chargement".
@@ -141,20 +143,59 @@ bool first_page_shown(const TLoadDataSet* before) {
            (f_list_interventions->sg_liste->RowCount() > 1 || !loading());
 }
 
+// Notes when the grid first paints the first page of a new list: the paint is delivered from here, so that
+// the time taken is the one at which it is over.
+class PaintWatch : public QObject {
+public:
+    PaintWatch() { f_list_interventions->sg_liste->viewport()->installEventFilter(this); }
+    ~PaintWatch() override { f_list_interventions->sg_liste->viewport()->removeEventFilter(this); }
+    void start(const TLoadDataSet* before, const QElapsedTimer& clock) {
+        before_ = before;
+        clock_ = &clock;
+        painted_ms_ = -1;
+    }
+    bool painted() const { return painted_ms_ >= 0; }
+    double painted_ms() const { return painted_ms_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || painted() || !clock_ || !first_page_shown(before_))
+            return false;
+        watched->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event);
+        watched->installEventFilter(this);
+        painted_ms_ = clock_->nsecsElapsed() / 1e6;
+        return true;
+    }
+
+private:
+    const TLoadDataSet* before_ = nullptr;
+    const QElapsedTimer* clock_ = nullptr;
+    double painted_ms_ = -1;
+};
+
 struct Timing {
-    double first_page_ms, first_page_cpu_ms, longest_stall_ms, longest_stall_cpu_ms, all_rows_ms;
+    double first_page_ms, first_page_cpu_ms, drawn_ms, longest_stall_ms, longest_stall_cpu_ms, all_rows_ms;
     int rows;
 };
 
+struct Search {
+    const char* label;
+    QString section;
+    std::vector<std::pair<QString, QString>> fields;
+};
+
 // Opens a section, fills its fields, clicks "Rechercher" and waits for the last row.
-Timing search(Watch& watch, const QString& section, const std::vector<std::pair<QString, QString>>& fields) {
-    QTest::mouseClick(f_select_contrat->findChild<TPanel*>(section + "_btn"), Qt::LeftButton);
-    for (const auto& [name, text] : fields)
+Timing search(Watch& watch, const Search& s) {
+    QTest::mouseClick(f_select_contrat->findChild<TPanel*>(s.section + "_btn"), Qt::LeftButton);
+    for (const auto& [name, text] : s.fields)
         if (auto* edit = f_select_contrat->findChild<QLineEdit*>(name)) edit->setText(text);
     QCoreApplication::processEvents();
     const TLoadDataSet* before = f_list_interventions->flux().get();
     Timing timing{};
     QElapsedTimer clock;
+    PaintWatch paint;
+    paint.start(before, clock);
     watch.start();
     const double cpu = thread_cpu_ms();
     clock.start();
@@ -165,10 +206,13 @@ Timing search(Watch& watch, const QString& section, const std::vector<std::pair<
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     timing.first_page_ms = clock.nsecsElapsed() / 1e6;
     timing.first_page_cpu_ms = thread_cpu_ms() - cpu;
+    while (!paint.painted())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    timing.drawn_ms = paint.painted_ms();
     // GESTINTERV_BENCH_CAPTURE=folder: the window as it looks while the rest arrives, to check its looks.
     if (const QString folder = qEnvironmentVariable("GESTINTERV_BENCH_CAPTURE");
         !folder.isEmpty() && loading())
-        f_gabarit->grab().save(folder + "/" + section + ".png");
+        f_gabarit->grab().save(folder + "/" + s.section + ".png");
     while (loading())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     timing.all_rows_ms = clock.nsecsElapsed() / 1e6;
@@ -178,6 +222,35 @@ Timing search(Watch& watch, const QString& section, const std::vector<std::pair<
     timing.rows = f_list_interventions->flux()->Count();
     return timing;
 }
+
+void print(const char* label, const Timing& t, const char* first_page_target) {
+    std::printf(
+        "  %-36s %7d rows  first page %7.1f ms (window's work %6.1f), painted %7.1f ms (target <= %s)  "
+        "longest stall %6.1f ms (window's work %6.1f; target <= 50)  all rows %8.1f ms\n",
+        label, t.rows, t.first_page_ms, t.first_page_cpu_ms, t.drawn_ms, first_page_target,
+        t.longest_stall_ms, t.longest_stall_cpu_ms, t.all_rows_ms);
+}
+
+// Processes that keep a processor busy each, as other programs of a shared machine do; ended with the object.
+class Spinners {
+public:
+    explicit Spinners(int count) {
+        for (int k = 0; k < count; ++k) {
+            auto& spinner = processes_.emplace_back(std::make_unique<QProcess>());
+            spinner->start("/bin/sh", {"-c", "while :; do :; done"});
+            spinner->waitForStarted();
+        }
+    }
+    ~Spinners() {
+        for (auto& spinner : processes_) {
+            spinner->kill();
+            spinner->waitForFinished();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
 
 // A click on a column title, timed until the sorted page is drawn: wall time and the window's work.
 std::pair<double, double> sort_by(int column) {
@@ -273,29 +346,35 @@ void measure(int interventions) {
         admin.scalar("SELECT SUBSTRING_INDEX(c.nom_cl, ' ', 1) FROM contrat_resume c WHERE num_contrat = '" +
                      contrat.toStdString() + "'"));
 
-    std::printf("\n%d interventions: from the click to the first page, longest time the window did not "
-                "answer, last row\n",
-                interventions);
-    const struct {
-        const char* label;
-        QString section;
-        std::vector<std::pair<QString, QString>> fields;
-    } searches[] = {
-        {"Tous", "pnl_tous", {}},
+    const Search tous{"Tous", "pnl_tous", {}};
+    const Search by_number{"number", "pnl_num", {{"edt_num", num}}};
+    const std::vector<Search> searches{
+        tous,
         {"period (default dates)", "pnl_periode", {}},
-        {"client name, one letter", "pnl_client", {{"edt_numclient", ""}, {"edt_nomclient", "a"}}},
+        {"client name, one letter", "pnl_client", {{"edt_numclient", ""}, {"edt_nomclient", "e"}}},
         {"client name", "pnl_client", {{"edt_numclient", ""}, {"edt_nomclient", nom_client}}},
         {"advisor name, one letter", "pnl_intervenant", {{"edt_numinter", ""}, {"edt_nominter", "e"}}},
         {"contract", "pnl_contrat", {{"edt_contrat", contrat}}},
-        {"number", "pnl_num", {{"edt_num", num}}},
+        by_number,
     };
-    for (const auto& s : searches) {
-        const Timing t = search(watch, s.section, s.fields);
-        std::printf(
-            "  %-25s %7d rows  first page %7.1f ms (window's work %6.1f; target <= 300)  longest stall "
-            "%6.1f ms (window's work %6.1f; target <= 100)  all rows %8.1f ms\n",
-            s.label, t.rows, t.first_page_ms, t.first_page_cpu_ms, t.longest_stall_ms, t.longest_stall_cpu_ms,
-            t.all_rows_ms);
+    // The searches whose lists are long, each after "Tous" and a number search that dropped it.
+    std::vector<Search> after_a_drop;
+    for (int k : {0, 1, 2, 4})
+        after_a_drop.push_back(searches[k]);
+
+    for (const bool busy : {false, true}) {
+        Spinners spinners(busy ? 2 : 0);
+        std::printf("\n%d interventions%s: from the click to the first page in the list and painted, longest "
+                    "time the window did not answer, last row\n",
+                    interventions, busy ? ", two processes spinning beside" : ", quiet");
+        const char* target = busy ? "300" : "150";
+        for (const auto& s : searches)
+            print(s.label, search(watch, s), target);
+        for (const auto& s : after_a_drop) {
+            search(watch, tous);
+            search(watch, by_number);
+            print((std::string(s.label) + ", after a drop").c_str(), search(watch, s), target);
+        }
     }
 
     // Memory: two "Tous" in a row, from a list that holds nothing.
@@ -305,12 +384,12 @@ void measure(int interventions) {
     PeakSampler sampler;
     sampler.start();
     for (int k = 0; k < 2; ++k)
-        search(watch, "pnl_tous", {});
+        search(watch, tous);
     const std::size_t peak = sampler.stop();
     int floor_rows = 0;
     const std::size_t floor = store_result_floor(floor_rows);
     std::printf("  memory, \"Tous\" twice in a row: peak %.1f MiB held by the list; the client library's "
-                "mysql_store_result holds %.1f MiB for the same %d rows; ratio %.2f (target <= 2.00)\n",
+                "mysql_store_result holds %.1f MiB for the same %d rows; ratio %.2f (target <= 1.00)\n",
                 mib(peak - empty), mib(floor), floor_rows, double(peak - empty) / floor);
 
     // Sorting the whole list by each column, then the other way.
@@ -330,7 +409,6 @@ void measure(int interventions) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    keep_freed_memory_for_reuse(); // as the application does at start
     TApplication app(argc, argv);
     set_regional(RegionalSettings::french());
     create_forms();

@@ -1,6 +1,11 @@
 // From the program's start to the main window shown and connected to the server, as the program starts:
-// the application object, the forms, the main window shown (which connects). Prints the median of
-// several starts in one process, the first one apart (it loads fonts and plug-ins).
+// the application object, the forms, the main window shown (which connects).
+//
+// First the whole process, beside a program that only shows an empty QMainWindow, both started in turn as
+// processes of their own (this program, with --empty or --application) and timed from their start to their
+// window shown: the medians of several starts and their ratio, in time and in the processor time each process
+// took (which a busy machine does not stretch). Then, in this process, the median of several
+// starts one after the other, the first one apart (it loads fonts and plug-ins).
 
 #include "detail_interventions.h"
 #include "error_report.h"
@@ -13,20 +18,105 @@
 #include "select_contrat.h"
 
 #include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr const char* shown = "shown";
+
+struct Start {
+    double ms, cpu_ms;
+};
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A process of this program in the given mode, from its start to its window shown (it says so with the
+// processor time it took, then ends).
+Start whole_process(const char* program, const char* mode) {
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {mode});
+    while (!process.canReadLine() && process.waitForReadyRead(60000)) {
+    }
+    const double ms = clock.nsecsElapsed() / 1e6;
+    const QList<QByteArray> said = process.readLine().trimmed().split(' ');
+    process.waitForFinished(60000);
+    if (said.size() != 2 || said[0] != shown) {
+        std::fprintf(stderr, "%s %s did not show its window: %s\n", program, mode,
+                     process.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return {ms, said[1].toDouble()};
+}
+
+void say_shown() {
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::printf("%s %.3f\n", shown, cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
+    std::fflush(stdout);
+}
+
+bool wait_for(QWidget* window) {
+    return QTest::qWaitForWindowExposed(window);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QElapsedTimer since_start;
     since_start.start();
+    if (argc > 1 && std::strcmp(argv[1], "--empty") == 0) {
+        QApplication app(argc, argv);
+        QMainWindow window;
+        window.show();
+        if (!wait_for(&window)) return 1;
+        say_shown();
+        return 0;
+    }
     TApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--application") == 0) {
+        create_forms();
+        f_gabarit->show();
+        if (!wait_for(f_gabarit) || !modele.connected()) return 1;
+        say_shown();
+        return 0;
+    }
+
+    std::vector<double> empty, application, empty_cpu, application_cpu;
+    for (int run = 0; run < 7; ++run) {
+        const Start e = whole_process(argv[0], "--empty");
+        const Start a = whole_process(argv[0], "--application");
+        empty.push_back(e.ms);
+        empty_cpu.push_back(e.cpu_ms);
+        application.push_back(a.ms);
+        application_cpu.push_back(a.cpu_ms);
+    }
+    std::printf("start-up, whole process, to the window shown (median of %zu starts each; processor time in "
+                "brackets)\n",
+                empty.size());
+    std::printf("  empty QMainWindow:               %7.1f ms (%6.1f)\n", median(empty), median(empty_cpu));
+    std::printf("  main window shown and connected: %7.1f ms (%6.1f)\n", median(application),
+                median(application_cpu));
+    std::printf("  ratio:                           %7.2f    (%6.2f) (target <= 1.50)\n",
+                median(application) / median(empty), median(application_cpu) / median(empty_cpu));
+
+    since_start.restart();
     std::vector<double> times;
     for (int run = 0; run < 6; ++run) {
         if (run > 0) since_start.restart();
         create_forms();
         f_gabarit->show();
-        if (!QTest::qWaitForWindowExposed(f_gabarit) || !modele.connected()) {
+        if (!wait_for(f_gabarit) || !modele.connected()) {
             std::fprintf(stderr, "the main window did not show connected\n");
             return 1;
         }
@@ -44,10 +134,9 @@ int main(int argc, char** argv) {
             delete e->liste;
         }
     }
-    std::vector<double> warm(times.begin() + 1, times.end());
-    std::sort(warm.begin(), warm.end());
-    std::printf("start-up to the main window shown and connected\n");
+    std::printf("start-up in this process, to the main window shown and connected\n");
     std::printf("  first start in the process: %.1f ms (target 300 ms)\n", times[0]);
-    std::printf("  later starts, median:       %.1f ms\n", warm[warm.size() / 2]);
+    std::printf("  later starts, median:       %.1f ms\n",
+                median(std::vector<double>(times.begin() + 1, times.end())));
     return 0;
 }

@@ -438,7 +438,7 @@ BEGIN
       SELECT STRAIGHT_JOIN r.num_contrat
         FROM client cl
         JOIN contrat_resume r ON r.num_cl = cl.num_cl
-       WHERE fn_sans_ligature(cl.nom_cl) LIKE v_motif ESCAPE '!';
+       WHERE cl.nom_cl_recherche LIKE v_motif ESCAPE '!';
     SET v_choisis = ROW_COUNT();
     IF v_choisis * 50 > (SELECT COUNT(*) FROM contrat_resume) THEN
       SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons

@@ -35,6 +35,13 @@ SET FOREIGN_KEY_CHECKS = 1;
 CREATE TABLE client (
   num_cl   VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
   nom_cl   VARCHAR(100) NOT NULL,
+  -- Le nom tel que les recherches le comparent, ligatures écrites en deux
+  -- lettres (la règle de fn_sans_ligature, qu'une colonne calculée ne peut
+  -- pas appeler) : tenu par le serveur à chaque écriture, il évite d'appeler
+  -- la fonction sur chaque client à chaque recherche.
+  nom_cl_recherche VARCHAR(200) AS (
+    REPLACE(REPLACE(REPLACE(REPLACE(nom_cl COLLATE utf8mb4_bin,
+      'œ', 'oe'), 'Œ', 'OE'), 'æ', 'ae'), 'Æ', 'AE')) PERSISTENT,
   adresse  VARCHAR(120) NOT NULL DEFAULT '',
   cp       VARCHAR(10)  NOT NULL DEFAULT '',
   ville    VARCHAR(80)  NOT NULL DEFAULT '',
@@ -43,9 +50,10 @@ CREATE TABLE client (
   -- Avance à chaque enregistrement, par le serveur seul (voir intervention).
   version  INT UNSIGNED NOT NULL DEFAULT 1,
   PRIMARY KEY (num_cl),
+  KEY ix_client_nom (nom_cl),
   -- Index couvrant (nom + clé) : la recherche « contient » le parcourt
   -- entièrement, ce qui lit bien moins de pages que la table.
-  KEY ix_client_nom (nom_cl)
+  KEY ix_client_nom_recherche (nom_cl_recherche)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE installateur (

@@ -2,7 +2,6 @@
 #include "forms.h"
 #include "gabarit.h"
 #include "journal.h"
-#include "load_dataset.h"
 #include "modele.h"
 #include "version.h"
 
@@ -58,7 +57,6 @@ std::optional<int> answer_command_line(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (auto status = answer_command_line(argc, argv)) return *status;
-    keep_freed_memory_for_reuse();
     TApplication app(argc, argv);
     TApplication::setApplicationName("GESTINTERV");
     start_journal();

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <QSpinBox>
-#include <QToolButton>
 
 Tf_list_interventions* f_list_interventions = nullptr;
 
@@ -36,12 +35,6 @@ Tf_list_interventions::Tf_list_interventions(QWidget* parent) : Tf_liste("f_list
     sg_liste->setFont(field_font());
 
     on(se_liste, &QSpinBox::valueChanged, this, [this] { se_listeChange(); });
-    on(btn_line_detail, &QToolButton::clicked, this, [this] { btn_line_detailClick(); });
-    // Enter or a double-click on a line opens it, as "détail" does.
-    on(sg_liste, &TStringGrid::rowOpened, this, [this] { btn_line_detailClick(); });
-    on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
-    on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
-    on(btn_line_delete, &QToolButton::clicked, this, [this] { btn_line_deleteClick(); });
 }
 
 void Tf_list_interventions::Init() {
@@ -77,30 +70,10 @@ void Tf_list_interventions::se_listeChange() {
     if (se_liste->value() != nblignesparpage) set_lines_per_page(se_liste->value());
 }
 
-std::string Tf_list_interventions::selected_number() const {
-    if (!flux() || sg_liste->Row() < 1) return {};
-    return sg_liste->Cells(0, sg_liste->Row()).toStdString();
-}
-
 void Tf_list_interventions::btn_line_detailClick() {
-    auto num = selected_number();
-    if (num.empty() || !form_) return;
-    form_->detail(num);
+    if (selected_number().empty() || !form_) return;
+    Tf_liste::btn_line_detailClick();
     form_->show_client_labels();
-}
-
-void Tf_list_interventions::btn_line_editClick() {
-    auto num = selected_number();
-    if (!num.empty() && form_) form_->edit(num);
-}
-
-void Tf_list_interventions::btn_line_addClick() {
-    if (form_) form_->add();
-}
-
-void Tf_list_interventions::btn_line_deleteClick() {
-    auto num = selected_number();
-    if (!num.empty() && form_) form_->Delete(num);
 }
 
 std::vector<std::string> Tf_list_interventions::export_titles() const {

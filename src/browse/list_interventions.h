@@ -8,13 +8,8 @@ class QLabel;
 class QSpinBox;
 
 // What the intervention list asks of the intervention form, which belongs to a later layer.
-class TInterventionForm {
+class TInterventionForm : public TLineForm {
 public:
-    virtual ~TInterventionForm() = default;
-    virtual void detail(const std::string& num_interv) = 0;
-    virtual void edit(const std::string& num_interv) = 0;
-    virtual void add() = 0;
-    virtual void Delete(const std::string& num_interv) = 0;
     // Makes the client and installer labels visible (after a read-only display).
     virtual void show_client_labels() = 0;
 };
@@ -27,22 +22,20 @@ class Tf_list_interventions : public Tf_liste {
 public:
     explicit Tf_list_interventions(QWidget* parent = nullptr);
 
-    void set_intervention_form(TInterventionForm* form) { form_ = form; }
+    void set_intervention_form(TInterventionForm* form) {
+        form_ = form;
+        set_line_form(form);
+    }
 
     void Init();
     void FormShow();
     // Draws the page, then fits the columns to what they show.
     void affi_page() override;
     void se_listeChange();
-    void btn_line_detailClick();
-    void btn_line_editClick();
-    void btn_line_addClick();
-    void btn_line_deleteClick();
+    // The intervention shown read-only, its client and installer labels visible.
+    void btn_line_detailClick() override;
     // The grid's short titles stand over two columns each; the exported file names every column.
     std::vector<std::string> export_titles() const override;
-
-    // The intervention number of the selected line; empty when no data line is selected.
-    std::string selected_number() const;
 
     QSpinBox* se_liste;
     QLabel* lbl_se;

@@ -5,11 +5,15 @@
 #include "csv_export.h"
 #include "error_report.h"
 #include "feuille_style.h"
+#include "list_loader.h"
 #include "messages.h"
 #include "row_stream.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -22,15 +26,13 @@
 
 namespace {
 
-QToolButton* icon_button(const QString& name, QStyle::StandardPixmap icon, const QString& hint,
-                         QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setFixedSize(31, 34);
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setToolTip(hint);
-    return button;
+// The style's icons, decoded once for every list: each list has the same nine buttons.
+const QIcon& standard_icon(QStyle::StandardPixmap icon) {
+    // Never destroyed: icons must not outlive the application object, which a static's destructor would.
+    static auto* decoded = new QHash<QStyle::StandardPixmap, QIcon>;
+    auto found = decoded->find(icon);
+    if (found == decoded->end()) found = decoded->insert(icon, QApplication::style()->standardIcon(icon));
+    return *found;
 }
 
 // A row of buttons at the right end of a panel.
@@ -39,9 +41,6 @@ QHBoxLayout* right_aligned_row(QWidget* panel) {
     row->addStretch(1);
     return row;
 }
-
-// A listing that shows this many rows is long enough: its first page is shown without waiting for more.
-constexpr int rows_enough_for_a_first_page = 5000;
 
 // Releasing a long list takes the window a moment: a list that nothing else holds is released aside.
 void release_aside(std::shared_ptr<TLoadDataSet> dataset) {
@@ -55,7 +54,23 @@ QString thousands(int n) {
 
 } // namespace
 
-std::chrono::milliseconds Tf_liste::first_answer_wait{50};
+QToolButton* Tf_liste::icon_button(const QString& name, QStyle::StandardPixmap icon, const QString& hint,
+                                   QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setFixedSize(31, 34);
+    button->setToolTip(hint);
+    icons_to_set_.emplace_back(button, icon);
+    return button;
+}
+
+void Tf_liste::showEvent(QShowEvent* event) {
+    // Most lists are never shown in a session: their icons are set when they first are.
+    for (const auto& [button, icon] : std::exchange(icons_to_set_, {}))
+        button->setIcon(standard_icon(icon));
+    QWidget::showEvent(event);
+}
 
 Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
@@ -106,7 +121,7 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     btn_exporter->setAutoRaise(true);
     btn_exporter->setFixedHeight(34);
     btn_exporter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btn_exporter->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    icons_to_set_.emplace_back(btn_exporter, QStyle::SP_DialogSaveButton);
     btn_exporter->setText("Exporter");
     btn_exporter->setToolTip("exporter toute la liste vers un tableur (CSV)");
     lines->insertWidget(0, btn_exporter);
@@ -140,6 +155,17 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
     on(btn_exporter, &QToolButton::clicked, this, [this] { btn_exporterClick(); });
     on(sg_liste, &TStringGrid::sortRequested, this, [this](int column) { sort_by_column(column); });
     on(btn_annuler, &QPushButton::clicked, this, [this] { btn_annulerClick(); });
+    on(btn_line_detail, &QToolButton::clicked, this, [this] { btn_line_detailClick(); });
+    on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
+    on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
+    on(btn_line_delete, &QToolButton::clicked, this, [this] { btn_line_deleteClick(); });
+    on(sg_liste, &TStringGrid::rowOpened, this, [this] { open_line(); });
+
+    loader_ = new TListLoader({.first_rows = [this](auto dataset) { show_dataset(std::move(dataset)); },
+                               .more_rows = [this] { show_growth(); },
+                               .progress = [this] { show_progress(); },
+                               .finished = [this](bool complete) { finish_loading(complete); }},
+                              this);
     FormCreate();
 }
 
@@ -162,72 +188,40 @@ int Tf_liste::count_pages() const {
 }
 
 void Tf_liste::affi_data(std::shared_ptr<TLoadDataSet> dataset) {
+    loader_->stop();
+    pnl_chargement->hide();
+    show_dataset(std::move(dataset));
+}
+
+void Tf_liste::show_dataset(std::shared_ptr<TLoadDataSet> dataset) {
     auto former = std::exchange(flux_, std::move(dataset));
     release_aside(std::move(former));
-    if (!loading_) pnl_chargement->hide();
     nbpages = count_pages();
     sorted_column_ = -1;
     btn_page_firstClick();
 }
 
 void Tf_liste::affi_flux(std::unique_ptr<TRowStream> stream, std::function<void()> abandoned) {
-    // A new search replaces one still arriving: the rest of the former one is not wanted any more.
-    loading_.reset();
-    abandoned_ = {};
     lbl_chargement->clear();
     pnl_chargement->hide();
-    stream->wait(first_answer_wait, rows_enough_for_a_first_page);
-    loading_ = std::move(stream);
-    abandoned_ = std::move(abandoned);
-    answered_ = false;
-    added_while_loading_ = 0;
     sort_pending_ = false;
-    take_rows();
-    if (!loading_) return;
-    show_progress();
-    loading_->set_notify([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { report_errors([this] { take_rows(); }); }, Qt::QueuedConnection);
+    loader_->start(std::move(stream), nblignesparpage, [this, abandoned = std::move(abandoned)] {
+        pnl_chargement->hide();
+        if (abandoned) abandoned();
     });
 }
 
-void Tf_liste::take_rows() {
-    if (!loading_) return;
-    // Whether it is over is read first: the rows taken after it then hold every last one.
-    const bool over = loading_->over();
-    auto rows = loading_->take();
-    if (!answered_) {
-        if (rows.empty() && !over) return;
-        if (rows.empty() && loading_->failed()) {
-            // No answer but a failure: the list keeps what it showed.
-            auto failed = std::move(loading_);
-            pnl_chargement->hide();
-            if (auto abandoned = std::exchange(abandoned_, {})) abandoned();
-            failed->rethrow_failure();
-        }
-        answered_ = true;
-        abandoned_ = {};
-        auto dataset = std::make_shared<TLoadDataSet>();
-        dataset->append_rows(std::move(rows));
-        dataset->Top();
-        affi_data(std::move(dataset));
-    } else if (!rows.empty()) {
-        const int pages_before = nbpages;
-        flux_->append_rows(std::move(rows), added_while_loading_);
-        show_growth(pages_before);
-    }
-    if (over)
-        finish_loading();
-    else
-        show_progress();
+bool Tf_liste::loading() const {
+    return loader_->loading();
 }
 
-void Tf_liste::show_growth(int pages_before) {
+void Tf_liste::show_growth() {
+    const int pages_before = nbpages;
     nbpages = count_pages();
     if (indicedebut < 1 || pageencours < pages_before) {
         // The page shown is whole already: only the caption and the buttons change.
         show_page_buttons();
-    } else if (added_while_loading_ > 0) {
+    } else if (loader_->added_rows() > 0) {
         // The row just added stays last, shown and selected, as line_add left it.
         after_append();
     } else {
@@ -238,8 +232,8 @@ void Tf_liste::show_growth(int pages_before) {
 }
 
 void Tf_liste::show_progress() {
-    if (!loading_) return;
-    const int received = loading_->received();
+    if (!loading()) return;
+    const int received = loader_->received();
     QString text = received == 0 ? QString("Recherche en cours…")
                                  : QString("%1 lignes reçues…").arg(thousands(received));
     if (sort_pending_) text += " (tri à la fin)";
@@ -250,13 +244,10 @@ void Tf_liste::show_progress() {
     place_progress();
 }
 
-void Tf_liste::finish_loading() {
-    auto finished = std::move(loading_);
-    abandoned_ = {};
-    added_while_loading_ = 0;
+void Tf_liste::finish_loading(bool complete) {
     pb_chargement->hide();
     btn_annuler->hide();
-    if (finished->cancelled() || finished->failed()) {
+    if (!complete) {
         lbl_chargement->setText(
             QString("Recherche interrompue : liste incomplète (%1 lignes)").arg(thousands(flux_->Count())));
         place_progress();
@@ -266,23 +257,10 @@ void Tf_liste::finish_loading() {
         sort_rows_by_position(*flux_, sorted_column_, sorted_descending_);
         btn_page_firstClick();
     }
-    finished->rethrow_failure();
 }
 
 void Tf_liste::btn_annulerClick() {
-    if (!loading_) return;
-    loading_->cancel();
-    if (!answered_) {
-        loading_.reset();
-        pnl_chargement->hide();
-        if (auto abandoned = std::exchange(abandoned_, {})) abandoned();
-        return;
-    }
-    // What had arrived already is shown; the list says it is incomplete.
-    const int pages_before = nbpages;
-    flux_->append_rows(loading_->take(), added_while_loading_);
-    show_growth(pages_before);
-    finish_loading();
+    loader_->cancel();
 }
 
 void Tf_liste::affi_page() {
@@ -347,21 +325,21 @@ void Tf_liste::line_add(TLoadDataSet& dataset) {
     if (!flux_) return;
     const int before = flux_->Count();
     flux_->AjouterDesLignes(dataset);
-    if (loading_) added_while_loading_ += flux_->Count() - before;
+    loader_->rows_added(flux_->Count() - before);
     after_append();
 }
 
 void Tf_liste::line_add(const TTableauAssociatif& row) {
     if (!flux_) return;
     flux_->AjouterDesLignes(row);
-    if (loading_) ++added_while_loading_;
+    loader_->rows_added(1);
     after_append();
 }
 
 void Tf_liste::line_add(const std::vector<std::string>& pairs) {
     if (!flux_) return;
     flux_->AjouterDesLignes(pairs);
-    if (loading_) ++added_while_loading_;
+    loader_->rows_added(1);
     after_append();
 }
 
@@ -374,6 +352,30 @@ TRow Tf_liste::selected_row() const {
     const int n = selected_dataset_row();
     if (n < 1 || n > flux_->Count()) return nullptr;
     return flux_->rows()[n - 1];
+}
+
+std::string Tf_liste::selected_number() const {
+    if (!flux_ || sg_liste->Row() < 1) return {};
+    return sg_liste->Cells(0, sg_liste->Row()).toStdString();
+}
+
+void Tf_liste::btn_line_detailClick() {
+    auto num = selected_number();
+    if (!num.empty() && line_form_) line_form_->detail(num);
+}
+
+void Tf_liste::btn_line_addClick() {
+    if (line_form_) line_form_->add();
+}
+
+void Tf_liste::btn_line_editClick() {
+    auto num = selected_number();
+    if (!num.empty() && line_form_) line_form_->edit(num);
+}
+
+void Tf_liste::btn_line_deleteClick() {
+    auto num = selected_number();
+    if (!num.empty() && line_form_) line_form_->Delete(num);
 }
 
 void Tf_liste::line_changed() {
@@ -390,7 +392,7 @@ void Tf_liste::line_edit(TLoadDataSet& dataset) {
 
 void Tf_liste::line_delete() {
     if (!flux_) return;
-    if (loading_ && selected_dataset_row() > flux_->Count() - added_while_loading_) --added_while_loading_;
+    loader_->removing_row(selected_dataset_row());
     flux_->SupprimerUneLigne(selected_dataset_row());
     nbpages = count_pages();
     const int selected = sg_liste->Row();
@@ -438,7 +440,7 @@ void Tf_liste::sort_by_column(int column) {
     if (!flux_) return;
     sorted_descending_ = column == sorted_column_ && !sorted_descending_;
     sorted_column_ = column;
-    if (loading_ && answered_) {
+    if (loader_->answered()) {
         // The whole list is sorted, so once it is all there.
         sort_pending_ = true;
         show_progress();

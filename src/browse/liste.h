@@ -2,18 +2,34 @@
 
 #include "load_dataset.h"
 
+#include <QStyle>
 #include <QWidget>
-#include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+class QAbstractButton;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class TListLoader;
 class TRowStream;
 class TPanel;
 class TStringGrid;
+
+// What a list's line buttons ask of the form that shows one record, which belongs to a later layer: the
+// record is designated by its number.
+class TLineForm {
+public:
+    virtual ~TLineForm() = default;
+    virtual void detail(const std::string& num) = 0;
+    virtual void edit(const std::string& num) = 0;
+    virtual void add() = 0;
+    virtual void Delete(const std::string& num) = 0;
+};
 
 // The base form of the list screens: one dataset shown page by page in a grid, with page buttons, a page
 // caption and line buttons. Grid row r (from 1) shows dataset row indicedebut + r - 1, which is how the line
@@ -26,20 +42,18 @@ public:
     ~Tf_liste() override;
 
     void FormCreate() { nblignesparpage = 20; }
+    // Shows a dataset from its first page, in place of the list shown or still arriving.
     void affi_data(std::shared_ptr<TLoadDataSet> dataset);
-    // Shows the rows of a listing as they arrive: waits a moment for its answer, then shows the first page
-    // (a new dataset, as affi_data does) and takes the rest in the background, with a progress indicator and
-    // a button that stops the search. A failure before any row is thrown from here when it comes in time,
-    // and the list keeps what it showed. `abandoned` runs when the search ends without an answer later on
-    // (failed or stopped before its first row): the list then keeps what it showed.
+    // Shows the rows of a listing as they arrive (TListLoader): the first page as soon as it is there (a new
+    // dataset, as affi_data does), the rest taken in the background, with a progress indicator and a button
+    // that stops the search. A failure before any row is thrown from here when it comes in time, and the
+    // list keeps what it showed. `abandoned` runs when the search ends without an answer later on (failed or
+    // stopped before its first row): the list then keeps what it showed.
     void affi_flux(std::unique_ptr<TRowStream> stream, std::function<void()> abandoned = {});
     // True while rows of a listing are still arriving.
-    bool loading() const { return loading_ != nullptr; }
+    bool loading() const;
     // Stops the search whose rows are arriving; the rows already shown stay.
     void btn_annulerClick();
-    // How long affi_flux waits for a listing's answer before it lets the window go on: short, since the
-    // window does not answer meanwhile; a quick search still shows its first page without a passing state.
-    static std::chrono::milliseconds first_answer_wait;
     // Virtual: a list may lay its columns out again once a page is drawn.
     virtual void affi_page();
     void btn_page_firstClick();
@@ -56,6 +70,17 @@ public:
     TRow selected_row() const;
     // The selected line's row was changed in place: the page is drawn again, the line stays selected.
     void line_changed();
+    // The line buttons: the line form (when the list has one) opened on the selected line's record.
+    void set_line_form(TLineForm* form) { line_form_ = form; }
+    virtual void btn_line_detailClick();
+    virtual void btn_line_addClick();
+    virtual void btn_line_editClick();
+    virtual void btn_line_deleteClick();
+    // Enter or a double-click on a line: it is opened for reading, as "détail" does.
+    virtual void open_line() { btn_line_detailClick(); }
+    // The record number of the selected line (the first column); empty when no data line is selected.
+    std::string selected_number() const;
+
     double SumColumn(std::string_view cle) const;
     double SumColumn(int p) const;
 
@@ -109,15 +134,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QToolButton* icon_button(const QString& name, QStyle::StandardPixmap icon, const QString& hint,
+                             QWidget* parent);
+    void show_dataset(std::shared_ptr<TLoadDataSet> dataset);
     void place_progress();
     void after_append();
     void show_page_buttons();
-    // Takes the rows that arrived and shows them; ends the loading when the listing is over.
-    void take_rows();
-    void show_growth(int pages_before);
-    void finish_loading();
+    void show_growth();
+    void finish_loading(bool complete);
     void show_progress();
     int count_pages() const;
     int selected_dataset_row() const;
@@ -128,11 +155,10 @@ private:
     std::shared_ptr<TLoadDataSet> flux_;
     int sorted_column_ = -1;
     bool sorted_descending_ = false;
-    std::unique_ptr<TRowStream> loading_;
-    std::function<void()> abandoned_;
-    bool answered_ = false;
-    // Rows added by line_add while a listing arrives: they stay at the end, after the listing's rows.
-    int added_while_loading_ = 0;
+    TListLoader* loader_;
     // A sort asked for while a listing arrives, made once it has arrived whole.
     bool sort_pending_ = false;
+    TLineForm* line_form_ = nullptr;
+    // The buttons' icons, set when the list is first shown.
+    std::vector<std::pair<QAbstractButton*, QStyle::StandardPixmap>> icons_to_set_;
 };

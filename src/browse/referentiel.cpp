@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -23,13 +22,6 @@ Tf_liste_referentiel::Tf_liste_referentiel(const TReferentiel& ref, QWidget* par
                             colonne.montant ? Qt::AlignRight : Qt::AlignLeft);
     }
     sg_liste->setFont(field_font());
-
-    on(btn_line_detail, &QToolButton::clicked, this, [this] { btn_line_detailClick(); });
-    // Enter or a double-click on a line opens it, as "détail" does.
-    on(sg_liste, &TStringGrid::rowOpened, this, [this] { btn_line_detailClick(); });
-    on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
-    on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
-    on(btn_line_delete, &QToolButton::clicked, this, [this] { btn_line_deleteClick(); });
 }
 
 void Tf_liste_referentiel::Init() {
@@ -71,30 +63,6 @@ void Tf_liste_referentiel::ligne_modifiee(const std::string& num) {
     auto ligne = modele.referentiel_liste(*ref_.fiche, num, "", "");
     montants(*ligne);
     line_edit(*ligne);
-}
-
-std::string Tf_liste_referentiel::selected_number() const {
-    if (!flux() || sg_liste->Row() < 1) return {};
-    return sg_liste->Cells(0, sg_liste->Row()).toStdString();
-}
-
-void Tf_liste_referentiel::btn_line_detailClick() {
-    auto num = selected_number();
-    if (!num.empty() && formulaire_) formulaire_->detail(num);
-}
-
-void Tf_liste_referentiel::btn_line_addClick() {
-    if (formulaire_) formulaire_->add();
-}
-
-void Tf_liste_referentiel::btn_line_editClick() {
-    auto num = selected_number();
-    if (!num.empty() && formulaire_) formulaire_->edit(num);
-}
-
-void Tf_liste_referentiel::btn_line_deleteClick() {
-    auto num = selected_number();
-    if (!num.empty() && formulaire_) formulaire_->Delete(num);
 }
 
 Tf_select_referentiel::Tf_select_referentiel(const TReferentiel& ref, Tf_liste_referentiel* liste,

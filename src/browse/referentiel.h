@@ -32,24 +32,13 @@ struct TReferentiel {
     std::vector<Colonne> colonnes; // the list's columns, the record's number first
 };
 
-// What the list asks of the detail form, which belongs to a later layer.
-class TFormulaireReferentiel {
-public:
-    virtual ~TFormulaireReferentiel() = default;
-    virtual void detail(const std::string& num) = 0;
-    virtual void edit(const std::string& num) = 0;
-    virtual void add() = 0;
-    virtual void Delete(const std::string& num) = 0;
-};
-
-// The records found by the last search, page by page; the line buttons open the detail form.
+// The records found by the last search, page by page; the line buttons open the detail form (the line form).
 class Tf_liste_referentiel : public Tf_liste {
     Q_OBJECT
 
 public:
     Tf_liste_referentiel(const TReferentiel& ref, QWidget* parent = nullptr);
 
-    void set_formulaire(TFormulaireReferentiel* formulaire) { formulaire_ = formulaire; }
     const TReferentiel& referentiel() const { return ref_; }
 
     void Init();
@@ -59,19 +48,10 @@ public:
     void ligne_ajoutee(const std::string& num);
     void ligne_modifiee(const std::string& num);
 
-    void btn_line_detailClick();
-    void btn_line_addClick();
-    void btn_line_editClick();
-    void btn_line_deleteClick();
-
-    // The number of the selected line; empty when no data line is selected.
-    std::string selected_number() const;
-
 private:
     void montants(TLoadDataSet& lignes) const;
 
     const TReferentiel& ref_;
-    TFormulaireReferentiel* formulaire_ = nullptr;
 };
 
 // The search panel of one kind of reference data: number, name and town (those it has), "Rechercher".

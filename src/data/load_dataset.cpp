@@ -3,7 +3,6 @@
 #include "errors.h"
 
 #include "nombre.h"
-#include <malloc.h>
 
 TRowMaker::TRowMaker(const TDataSet& source) {
     auto names = std::make_shared<TTableauAssociatif::Keys>();
@@ -171,12 +170,4 @@ void TLoadDataSet::reorder(const std::vector<std::uint32_t>& order) {
 double Conversion(std::string_view valeur) {
     double value = 0.0;
     return read_number(valeur, value) ? value : 0.0;
-}
-
-void keep_freed_memory_for_reuse() {
-    // Blocks up to 32 MiB come from the heap rather than from their own mapping; the heap is given back to
-    // the system only when 256 MiB lie free at its end, and then 64 MiB of them stay.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_TOP_PAD, 64 << 20);
 }

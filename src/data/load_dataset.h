@@ -68,10 +68,6 @@ public:
     // The cursor and the current row, as the operations above leave them.
     int cursor() const { return index; }
     const TRow& current() const { return ligne; }
-    // Reorders the rows, equal rows keeping their order; the cursor stays where it is.
-    template <class Less> void sort_rows(Less less) {
-        std::stable_sort(resultat.begin(), resultat.end(), less);
-    }
     // The rows, for readers that go through them all without moving the cursor.
     const TResultDataSet& rows() const { return resultat; }
     // Puts the rows in the given order: position k receives the row that was at position order[k] (0-based,
@@ -86,9 +82,3 @@ private:
 
 // Reads a value text as a number in the regional format (read_number); 0.0 when it cannot be read.
 double Conversion(std::string_view valeur);
-
-// Lists of a million rows allocate and free work arrays of many megabytes (a sort's keys, the reordered
-// rows). The C library hands such blocks back to the system when they are freed and takes fresh ones at the
-// next use, whose every page then costs a fault when first written: on a virtual machine, most of a sort's
-// time. Called once at start: freed blocks are kept in the process, up to a bound, for the next list or sort.
-void keep_freed_memory_for_reuse();

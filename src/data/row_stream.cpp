@@ -5,9 +5,10 @@
 
 namespace {
 
-// The first batch is small so that the first page shows at once; the following ones are handed over at most
-// every 40 ms, so that the window spends its time on the user rather than on taking rows.
-constexpr std::size_t first_batch = 256;
+// The first batch is handed over as soon as it holds a page of any list, so that the first page shows at
+// once; the following ones at most every 40 ms, so that the window spends its time on the user rather than on
+// taking rows.
+constexpr std::size_t first_batch = 64;
 constexpr std::size_t largest_batch = 65536;
 constexpr auto batch_interval = std::chrono::milliseconds(40);
 
@@ -89,7 +90,9 @@ void TRowStream::cancel() {
 }
 
 TRowFeeder::TRowFeeder(std::shared_ptr<TRowStream::State> state)
-    : state_(std::move(state)), last_flush_(std::chrono::steady_clock::now()), next_size_(first_batch) {}
+    // As if a batch had gone a while ago: the first one goes as soon as it is there.
+    : state_(std::move(state)), last_flush_(std::chrono::steady_clock::now() - batch_interval),
+      next_size_(first_batch) {}
 
 void TRowFeeder::add(TRow row) {
     batch_.push_back(std::move(row));

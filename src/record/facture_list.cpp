@@ -58,14 +58,11 @@ Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", p
         widths_[c] = columns[c].width;
     }
 
-    on(btn_line_add, &QToolButton::clicked, this, [this] { btn_line_addClick(); });
-    on(btn_line_edit, &QToolButton::clicked, this, [this] { btn_line_editClick(); });
-    on(btn_line_delete, &QToolButton::clicked, this, [this] { btn_line_deleteClick(); });
-    // Enter or a double-click on a line changes its quantity.
-    on(sg_liste, &TStringGrid::rowOpened, this, [this] {
-        if (pnl_btn_ligne->isVisible()) btn_line_editClick();
-    });
     sg_liste->installEventFilter(this);
+}
+
+void Tf_facture_list::open_line() {
+    if (pnl_btn_ligne->isVisible()) btn_line_editClick();
 }
 
 bool Tf_facture_list::eventFilter(QObject* watched, QEvent* event) {

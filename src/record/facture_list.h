@@ -26,9 +26,12 @@ public:
     void total(const std::string& num_interv);
     // The total of the lines in memory.
     void affi_total();
-    void btn_line_addClick();
-    void btn_line_editClick();
-    void btn_line_deleteClick();
+    // The line buttons open the line entry form on the invoice's working copy.
+    void btn_line_addClick() override;
+    void btn_line_editClick() override;
+    void btn_line_deleteClick() override;
+    // Enter or a double-click on a line changes its quantity, where the lines can be changed.
+    void open_line() override;
     // The line entry that the line buttons opened is over: they are offered again.
     void entry_closed();
     // Suppr on a line: removed once the clerk confirms.

@@ -20,7 +20,7 @@ class DatabaseError;
 // description. "Valider" saves the record in one transaction; the server checks it, and an entry it refuses
 // is shown beside its field. A record that another workstation saved or deleted since it was opened is
 // not overwritten.
-class Tf_fiche_referentiel : public QWidget, public TFormulaireReferentiel, public EditingForm {
+class Tf_fiche_referentiel : public QWidget, public TLineForm, public EditingForm {
     Q_OBJECT
 
 public:

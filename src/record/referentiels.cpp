@@ -13,7 +13,7 @@ void creer(TEcransReferentiel& ecrans, const TReferentiel& ref) {
     ecrans.liste = new Tf_liste_referentiel(ref);
     ecrans.selection = new Tf_select_referentiel(ref, ecrans.liste);
     ecrans.fiche = new Tf_fiche_referentiel(ref, ecrans.liste);
-    ecrans.liste->set_formulaire(ecrans.fiche);
+    ecrans.liste->set_line_form(ecrans.fiche);
 }
 
 } // namespace

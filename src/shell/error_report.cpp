@@ -1,5 +1,6 @@
 #include "error_report.h"
 
+#include "allocator.h"
 #include "errors.h"
 #include "messages.h"
 #include "modele.h"
@@ -8,6 +9,10 @@
 
 void report_error(const std::exception& error) {
     messages().ShowMessage(QString::fromUtf8(error.what()));
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    tune_allocator_for_long_lists();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -31,10 +31,11 @@ QMetaObject::Connection on(Sender* sender, Signal signal, QObject* context, Hand
     });
 }
 
-// The safety net: whatever escapes an event handler is reported there.
+// The program's application object. The safety net: whatever escapes an event handler is reported there.
 class TApplication : public QApplication {
 public:
-    using QApplication::QApplication;
+    // Also tunes the allocator for long lists, before any list is made (tune_allocator_for_long_lists).
+    TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     f_select_contrat->pnl_choix_btnClick(f_select_contrat->pnl_client_btn);
     f_select_contrat->edt_nomclient->setText("martin");
     f_select_contrat->btn_rechercher->click();
+    while (f_list_interventions->loading()) // the whole list, as a clerk sees it a moment later
+        QTest::qWait(20);
     save(folder, "recherche");
 
     f_list_interventions->sg_liste->setRow(2);

@@ -62,6 +62,7 @@ private slots:
         QCOMPARE(f_select_contrat->edt_dtdeb->date(), QDate(2015, 1, 11));
         QCOMPARE(f_select_contrat->edt_dtfin->date(), QDate(2015, 3, 1));
         f_select_contrat->btn_rechercher->click();
+        wait_until_loaded();
         QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
         QCOMPARE(f_list_interventions->flux()->Count(),
                  count("date_interv BETWEEN '2015-01-11' AND '2015-03-01'"));

@@ -394,6 +394,7 @@ private slots:
         auto before = std::make_shared<TLoadDataSet>();
         f_list_interventions->affi_data(before);
         QTest::mouseClick(f_select_contrat->btn_rechercher, Qt::LeftButton);
+        wait_until_loaded();
 
         const auto typed = criterion(text);
         if (text.isEmpty()) {

@@ -102,7 +102,6 @@ private slots:
     void initTestCase() { set_regional(RegionalSettings::french()); }
 
     void init() {
-        Tf_liste::first_answer_wait = std::chrono::seconds(30);
         list = std::make_unique<Tf_liste>("f_test");
         for (int c = 0; c < 4; ++c)
             list->sg_liste->setColumn(c, QString("c%1").arg(c), 60);
@@ -351,7 +350,6 @@ private slots:
         const auto former = rows(3);
         list->affi_data(former);
         Arrival arrival(rows(45), {30, 45});
-        Tf_liste::first_answer_wait = std::chrono::milliseconds(0);
         list->affi_flux(std::move(arrival.stream));
         QVERIFY(list->loading());
         QCOMPARE(list->flux(), former);
@@ -377,6 +375,8 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::newRow("sort asked for, made once all is there") << "sort" << numbers(45, 26) << 45;
         QTest::newRow("row added stays last") << "add" << numbers(1, 20) << 46;
+        QTest::newRow("row added then deleted: the rest still goes last")
+            << "add, delete" << numbers(1, 20) << 45;
         QTest::newRow("search stopped: the rows there stay") << "cancel" << numbers(1, 20) << 30;
         QTest::newRow("failure: the rows there stay, the message shows") << "fail" << numbers(1, 20) << 30;
     }
@@ -387,7 +387,6 @@ private slots:
         recorder().clear();
         Arrival arrival(rows(45), change == "fail" ? std::vector<int>{30} : std::vector<int>{30, 45},
                         change == "fail");
-        Tf_liste::first_answer_wait = std::chrono::milliseconds(0);
         list->affi_flux(std::move(arrival.stream));
         arrival.let_go();
         QTRY_COMPARE(list->flux() ? list->flux()->Count() : 0, 30);
@@ -395,28 +394,48 @@ private slots:
             emit list->sg_liste->sortRequested(0);
             emit list->sg_liste->sortRequested(0); // then the other way
             QCOMPARE(column(*list, 0), numbers(1, 20));
-        } else if (change == "add") {
+        } else if (change.startsWith("add")) {
             list->line_add(std::vector<std::string>{"num", "ajouté"});
             QCOMPARE(list->sg_liste->Cells(0, list->sg_liste->Row()), QString("ajouté"));
+            if (change.endsWith("delete")) list->line_delete();
         } else if (change == "cancel") {
             list->btn_annuler->click();
         }
         arrival.let_go();
         QTRY_VERIFY(!list->loading());
         QCOMPARE(list->flux()->Count(), count);
+        if (change == "add, delete")
+            QCOMPARE(list->flux()->rows().back()->ObtenirValeur("num"), std::string("45"));
         if (change == "add") {
             // Still on the last page, the added row last and selected.
             QCOMPARE(list->pnl_btn_page->Caption(), QString("page 3 / 3"));
             QCOMPARE(list->sg_liste->Cells(0, list->sg_liste->Row()), QString("ajouté"));
             QCOMPARE(list->sg_liste->Row(), list->sg_liste->RowCount() - 1);
-            list->btn_page_firstClick();
         }
+        list->btn_page_firstClick();
         QCOMPARE(column(*list, 0), first_page);
         const bool cut = change == "cancel" || change == "fail";
         QCOMPARE(list->lbl_chargement->isVisibleTo(list.get()), cut);
         if (cut) QVERIFY(list->lbl_chargement->text().contains("incomplète"));
         QCOMPARE(recorder().shown,
                  change == "fail" ? QStringList{"La connexion au serveur a été perdue."} : QStringList{});
+    }
+
+    // A list shown while another arrives replaces it: the rest of the one arriving is not wanted any more.
+    void a_list_shown_replaces_the_one_arriving() {
+        Arrival arrival(rows(45), {30, 45});
+        list->affi_flux(std::move(arrival.stream));
+        arrival.let_go();
+        QTRY_COMPARE(list->flux() ? list->flux()->Count() : 0, 30);
+        const auto shown = rows(3);
+        list->affi_data(shown);
+        QVERIFY(!list->loading());
+        QVERIFY(!list->pnl_chargement->isVisibleTo(list.get()));
+        arrival.let_go();
+        QTest::qWait(50);
+        QCOMPARE(list->flux(), shown);
+        QCOMPARE(list->flux()->Count(), 3);
+        QCOMPARE(list->pnl_btn_page->Caption(), QString("page 1 / 1"));
     }
 
     // Stopped or failed before its first row, a search leaves the list as it was and says so to its caller.
@@ -432,7 +451,6 @@ private slots:
         list->affi_data(former);
         Arrival arrival(rows(45), stopped ? std::vector<int>{45} : std::vector<int>{}, !stopped);
         bool abandoned = false;
-        Tf_liste::first_answer_wait = std::chrono::milliseconds(0);
         list->affi_flux(std::move(arrival.stream), [&] { abandoned = true; });
         if (stopped)
             list->btn_annuler->click();
@@ -449,7 +467,7 @@ private slots:
         // Failing while the caller waits for the answer: the failure is the caller's.
         Arrival failing(rows(45), {}, true);
         failing.let_go();
-        Tf_liste::first_answer_wait = std::chrono::seconds(30);
+        QTRY_VERIFY(failing.stream->over()); // failed before the list even waits
         QVERIFY_THROWS_EXCEPTION(DatabaseError, list->affi_flux(std::move(failing.stream)));
         QCOMPARE(list->flux(), former);
     }

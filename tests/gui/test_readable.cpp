@@ -46,6 +46,7 @@ private slots:
     void list_of_every_intervention() {
         f_gabarit->mnu_item_Click(f_gabarit->item_interventions);
         f_select_contrat->btn_rechercher->click();
+        wait_until_loaded();
         verify_whole("liste, page 1");
         f_list_interventions->btn_page_last->click();
         verify_whole("liste, dernière page");

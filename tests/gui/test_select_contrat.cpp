@@ -42,6 +42,7 @@ void open_section(const QString& section) {
 
 void search() {
     QTest::mouseClick(f_select_contrat->btn_rechercher, Qt::LeftButton);
+    wait_until_loaded();
 }
 
 // Fields as name, value pairs; dates as dd/MM/yyyy.

@@ -23,9 +23,6 @@
 void start_application(const RegionalSettings& settings) {
     if (f_gabarit) return;
     set_regional(settings);
-    // A search's rows come within the click, as the tests read them right after it; the lists that arrive
-    // in the background are tested on their own.
-    Tf_liste::first_answer_wait = std::chrono::seconds(60);
     recorder();
     create_forms();
     f_gabarit->show();
@@ -113,6 +110,11 @@ void open_intervention(const QString& mode, const std::string& num) {
         (mode == "edit" ? list->btn_line_edit : list->btn_line_detail)->click();
     }
     QVERIFY(f_detail_interventions->isVisible());
+}
+
+void wait_until_loaded() {
+    // A search on a busy machine may still be reading long after the test's own steps.
+    QTRY_VERIFY_WITH_TIMEOUT(!f_list_interventions->loading(), 60000);
 }
 
 QString list_line(int row) {

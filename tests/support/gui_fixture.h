@@ -58,6 +58,9 @@ Tf_detail_interventions* fd();
 // Opens the intervention form as the list's line buttons do: "detail" or "edit" on the one line of
 // intervention num, "add" over the list of all interventions.
 void open_intervention(const QString& mode, const std::string& num = {});
+// Waits until the interventions list has loaded: a search shows its first page as soon as it is there and
+// takes the rest in the background, and a test that reads the list after a search needs the whole of it.
+void wait_until_loaded();
 // The cells of one line of the interventions list, joined by '|'.
 QString list_line(int row);
 
