@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
@@ -91,7 +92,7 @@ Tf_liste::Tf_liste(const QString& name, QWidget* parent) : QWidget(parent) {
 
     pnl_btn_page = new TPanel("pnl_btn_page", pnl_btn);
     pnl_btn_page->setFixedWidth(399);
-    pnl_btn_page->setCaption("page 1/n");
+    // No caption before a list is shown: there is no page to number yet.
     pnl_btn_ligne = new TPanel("pnl_btn_ligne", pnl_btn);
     auto* bottom = flush_layout(new QHBoxLayout(pnl_btn));
     bottom->addWidget(pnl_btn_page);
@@ -198,6 +199,7 @@ void Tf_liste::show_dataset(std::shared_ptr<TLoadDataSet> dataset) {
     release_aside(std::move(former));
     nbpages = count_pages();
     sorted_column_ = -1;
+    show_sort_indicator();
     btn_page_firstClick();
 }
 
@@ -288,7 +290,8 @@ void Tf_liste::affi_page() {
 }
 
 void Tf_liste::show_page_buttons() {
-    pnl_btn_page->setCaption(QString("page %1 / %2").arg(pageencours).arg(nbpages));
+    pnl_btn_page->setCaption(nbpages == 0 ? QString("aucune ligne")
+                                          : QString("page %1 / %2").arg(pageencours).arg(nbpages));
     btn_page_last->setEnabled(pageencours < nbpages);
     btn_page_next->setEnabled(pageencours < nbpages);
     btn_page_first->setEnabled(pageencours > 1);
@@ -440,6 +443,7 @@ void Tf_liste::sort_by_column(int column) {
     if (!flux_) return;
     sorted_descending_ = column == sorted_column_ && !sorted_descending_;
     sorted_column_ = column;
+    show_sort_indicator();
     if (loader_->answered()) {
         // The whole list is sorted, so once it is all there.
         sort_pending_ = true;
@@ -448,6 +452,14 @@ void Tf_liste::sort_by_column(int column) {
     }
     sort_rows_by_position(*flux_, column, sorted_descending_);
     btn_page_firstClick();
+}
+
+void Tf_liste::show_sort_indicator() {
+    auto* header = sg_liste->horizontalHeader();
+    header->setSortIndicatorShown(sorted_column_ >= 0);
+    if (sorted_column_ >= 0)
+        header->setSortIndicator(sorted_column_,
+                                 sorted_descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 int Tf_liste::result_count() const {

@@ -143,6 +143,8 @@ private:
     void place_progress();
     void after_append();
     void show_page_buttons();
+    // The arrow on the title of the column the list is sorted by, pointing the way of the sort.
+    void show_sort_indicator();
     void show_growth();
     void finish_loading(bool complete);
     void show_progress();

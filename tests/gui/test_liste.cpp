@@ -8,6 +8,7 @@
 #include "regional_settings.h"
 #include "row_stream.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -112,7 +113,7 @@ private slots:
         QCOMPARE(list->nblignesparpage, 20);
         list->btn_page_next->click();
         list->btn_page_last->click();
-        QCOMPARE(list->pnl_btn_page->Caption(), QString("page 1/n"));
+        QCOMPARE(list->pnl_btn_page->Caption(), QString());
         QCOMPARE(list->sg_liste->RowCount(), 1);
         QCOMPARE(list->SumColumn(0), 0.0);
     }
@@ -150,7 +151,7 @@ private slots:
         QCOMPARE(list->pages(), 0);
         QCOMPARE(list->sg_liste->RowCount(), 21); // the title row and a page of blank rows
         QCOMPARE(column(*list, 0), QStringList(20, QString()));
-        QCOMPARE(list->pnl_btn_page->Caption(), QString("page 1 / 0"));
+        QCOMPARE(list->pnl_btn_page->Caption(), QString("aucune ligne"));
         check_buttons(*list, {false, false, false, false, false, false, false});
         QVERIFY(list->btn_line_add->isEnabled());
     }
@@ -172,7 +173,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("on page 1 of 3") << 45 << 1 << 2 << "page 1 / 3" << (numbers(1, 1) + numbers(3, 21));
         QTest::newRow("only row of the last page") << 41 << 0 << 1 << "page 2 / 2" << numbers(21, 40);
-        QTest::newRow("only row left") << 1 << 1 << 1 << "page 1 / 0" << QStringList();
+        QTest::newRow("only row left") << 1 << 1 << 1 << "aucune ligne" << QStringList();
     }
     void deleting() {
         QFETCH(int, count);
@@ -248,11 +249,21 @@ private slots:
         QFETCH(QString, first_descending);
         list->affi_data(rows(45));
         list->btn_page_lastClick();
+        auto* header = list->sg_liste->horizontalHeader();
+        QVERIFY(!header->isSortIndicatorShown());
         emit list->sg_liste->sortRequested(col);
         QCOMPARE(list->page(), 1);
         QCOMPARE(list->sg_liste->Cells(0, 1), first_ascending);
+        // The arrow on the sorted column's title says which way it is sorted.
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), col);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         emit list->sg_liste->sortRequested(col);
         QCOMPARE(list->sg_liste->Cells(0, 1), first_descending);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        // A new list is in its own order again.
+        list->affi_data(rows(3));
+        QVERIFY(!header->isSortIndicatorShown());
     }
 
     // Keys are typed once per row, a value once per distinct value: the order must not change for it.
