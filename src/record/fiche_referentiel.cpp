@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "date_field.h"
+#include "date_saisie.h"
 #include "docking.h"
 #include "error_messages.h"
 #include "error_report.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -32,24 +32,13 @@ QString date_format() {
     return QString::fromStdString(regional().short_date_format);
 }
 
-// A date typed whole, in the regional short form ("31/12/2015", four-digit years also where the regional
-// form has two) or as its digits alone ("31122015").
-QDate lire_date(const QString& texte) {
-    const QString t = texte.trimmed();
-    QString format = date_format();
-    if (!format.contains("yyyy")) format.replace("yy", "yyyy");
-    QDate date = QDate::fromString(t, format);
-    if (!date.isValid()) {
-        date = QDate::fromString(t, date_format());
-        // Two-digit years are this century's.
-        if (date.isValid() && date.year() < 2000) date = date.addYears(100);
-    }
-    if (!date.isValid() && t.size() == 8) {
-        static const QRegularExpression separators("[^dMy]"), day("(?<!d)d(?!d)"), month("(?<!M)M(?!M)");
-        format.remove(separators).replace(day, "dd").replace(month, "MM");
-        date = QDate::fromString(t, format);
-    }
-    return date;
+// A date typed whole, as every date field of the application reads it.
+std::optional<QDate> lire_date(const QString& texte) {
+    return lire_date_saisie(texte, date_format());
+}
+
+bool is_date(const TChampFiche& def) {
+    return def.genre == TChampFiche::Date || def.genre == TChampFiche::DateFacultative;
 }
 
 // The form of the date format for the user: "jj/mm/aaaa".
@@ -108,8 +97,7 @@ Tf_fiche_referentiel::Tf_fiche_referentiel(const TReferentiel& ref, Tf_liste_ref
             c.edt->setMaxLength(std::numeric_limits<int>::max());
             if (def.genre == TChampFiche::Numero) make_upper_case(c.edt);
             if (def.genre == TChampFiche::Tarif) c.edt->setAlignment(Qt::AlignRight);
-            if (def.genre == TChampFiche::Date || def.genre == TChampFiche::DateFacultative)
-                c.edt->setPlaceholderText(date_attendue());
+            if (is_date(def)) c.edt->setPlaceholderText(date_attendue());
             c.edt->installEventFilter(this);
             input = c.edt;
         }
@@ -159,6 +147,10 @@ bool Tf_fiche_referentiel::eventFilter(QObject* watched, QEvent* event) {
             } else {
                 report_errors([&] {
                     c.edt->setText(c.edt->text().trimmed());
+                    // A date taken is shown in the regional form, as the intervention form shows it.
+                    if (is_date(*c.def))
+                        if (const auto date = lire_date(c.edt->text()))
+                            c.edt->setText(date->toString(date_format()));
                     if (c.lbl_decrit && c.edt->text() != c.edt->property("oldvaleur").toString()) decrire(c);
                 });
             }
@@ -289,10 +281,10 @@ void Tf_fiche_referentiel::add() {
 bool Tf_fiche_referentiel::check_dates() {
     QWidget* premier = nullptr;
     for (auto& c : champs_) {
-        if (c.def->genre != TChampFiche::Date && c.def->genre != TChampFiche::DateFacultative) continue;
+        if (!is_date(*c.def)) continue;
         const QString texte = c.edt->text().trimmed();
-        if (texte.isEmpty() || lire_date(texte).isValid()) continue;
-        c.lbl_erreur->setText("Date invalide : saisissez-la sous la forme " + date_attendue() + ".");
+        if (texte.isEmpty() || lire_date(texte)) continue;
+        c.lbl_erreur->setText(refus_date_saisie(texte, date_format()));
         if (!premier) premier = c.edt;
     }
     if (premier) premier->setFocus();
@@ -319,9 +311,12 @@ std::string Tf_fiche_referentiel::value(const Champ& c) const {
     const QString texte = c.edt->text().trimmed();
     switch (c.def->genre) {
     case G::Date:
-    case G::DateFacultative:
-        // The procedures read dates in one form, whatever the desktop's.
-        return texte.isEmpty() ? std::string() : server_date_text(lire_date(texte)).toStdString();
+    case G::DateFacultative: {
+        // The procedures read dates in one form, whatever the desktop's; what is not a date goes as typed,
+        // for the server to refuse.
+        const auto date = lire_date(texte);
+        return (date ? server_date_text(*date) : texte).toStdString();
+    }
     case G::Tarif: {
         // Read in the regional form and sent with a full stop, which the procedures read whatever the
         // desktop's separator; what is not an amount goes as typed, for the server to refuse.

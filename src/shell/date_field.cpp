@@ -1,25 +1,17 @@
 #include "date_field.h"
 
+#include "date_saisie.h"
 #include "heure_saisie.h"
 #include "messages.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 
 namespace {
 
 bool is_date_separator(QChar c) {
     return c == '/' || c == '-' || c == '.' || c == ' ';
-}
-
-// The order of the day, month and year in a format: "dMy", "Mdy", "ydM"...
-QString part_order(const QString& format) {
-    QString order;
-    for (QChar c : format)
-        if ((c == 'd' || c == 'M' || c == 'y') && !order.contains(c)) order += c;
-    return order.size() == 3 ? order : QString("dMy");
 }
 
 } // namespace
@@ -130,46 +122,8 @@ void TTypedDateTimeEdit::focusOutEvent(QFocusEvent* event) {
 
 TDateEdit::TDateEdit(QWidget* parent) : TTypedDateTimeEdit(QDate(2000, 1, 1), QMetaType::QDate, parent) {}
 
-std::optional<QDate> TDateEdit::read_typed(const QString& text, const QString& format) {
-    const QString order = part_order(format);
-    const QString input = text.trimmed();
-    QStringList parts;
-    static const QRegularExpression digits_only("^[0-9]+$");
-    if (digits_only.match(input).hasMatch()) {
-        // Digits typed without separators: two for the day and the month, four (or two) for the year.
-        const int year_digits = input.size() == 8 ? 4 : input.size() == 6 ? 2 : 0;
-        if (year_digits == 0) return std::nullopt;
-        int at = 0;
-        for (QChar part : order) {
-            const int width = part == 'y' ? year_digits : 2;
-            parts << input.mid(at, width);
-            at += width;
-        }
-    } else {
-        static const QRegularExpression separators("[/.\\- ]+");
-        static const QRegularExpression allowed("^[0-9/.\\- ]+$");
-        if (!allowed.match(input).hasMatch()) return std::nullopt;
-        parts = input.split(separators, Qt::SkipEmptyParts);
-        if (parts.size() != 3) return std::nullopt;
-    }
-    int day = 0, month = 0, year = 0;
-    for (int i = 0; i < 3; ++i) {
-        const QString& part = parts[i];
-        if (order[i] == 'y') {
-            if (part.size() != 4 && part.size() != 2) return std::nullopt;
-            year = part.toInt() + (part.size() == 2 ? 2000 : 0);
-        } else {
-            if (part.isEmpty() || part.size() > 2) return std::nullopt;
-            (order[i] == 'd' ? day : month) = part.toInt();
-        }
-    }
-    const QDate date(year, month, day);
-    if (!date.isValid()) return std::nullopt;
-    return date;
-}
-
 std::optional<QDateTime> TDateEdit::read(const QString& typed) const {
-    if (auto date = read_typed(typed, displayFormat())) return QDateTime(*date, QTime(0, 0));
+    if (auto date = lire_date_saisie(typed, displayFormat())) return QDateTime(*date, QTime(0, 0));
     return std::nullopt;
 }
 
@@ -178,8 +132,7 @@ QString TDateEdit::refusal(const QString& typed, const std::optional<QDateTime>&
         return QString("La date %1 n'est pas acceptée : choisissez une date du %2 au %3.")
             .arg(textFromDateTime(*value), textFromDateTime(QDateTime(minimumDate(), QTime(0, 0))),
                  textFromDateTime(QDateTime(maximumDate(), QTime(0, 0))));
-    return QString("« %1 » n'est pas une date : saisissez le jour, le mois et l'année, par exemple %2.")
-        .arg(typed, textFromDateTime(QDateTime(QDate(2015, 12, 31), QTime(0, 0))));
+    return refus_date_saisie(typed, displayFormat());
 }
 
 bool TDateEdit::is_typed_character(QChar c) const {

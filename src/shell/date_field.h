@@ -43,16 +43,13 @@ private:
     QString typed_;
 };
 
-// A date picker that reads "31/12/2015", "31122015" or "31-12-2015" (day, month and year in the order of the
-// regional short date format, any separator or none, a year of four digits or two).
+// A date picker that reads "31/12/2015", "31122015" or "31-12-2015" in the order of its display format (see
+// lire_date_saisie).
 class TDateEdit : public TTypedDateTimeEdit {
     Q_OBJECT
 
 public:
     explicit TDateEdit(QWidget* parent = nullptr);
-
-    // Reads a typed date in the order of a date format; nullopt when it is no calendar date.
-    static std::optional<QDate> read_typed(const QString& text, const QString& format);
 
 protected:
     std::optional<QDateTime> read(const QString& typed) const override;

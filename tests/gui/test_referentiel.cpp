@@ -429,7 +429,8 @@ private slots:
             return shown;
         };
         QCOMPARE(refusals(),
-                 QStringList{"date_debut: Date invalide : saisissez-la sous la forme jj/mm/aaaa."});
+                 QStringList{"date_debut: « 31/02/2024 » n'est pas une date : saisissez le jour, le "
+                             "mois et l'année, par exemple 31/12/2015."});
         fill(e.fiche, {"date_debut=01022024"}); // a date typed as its digits alone
         QCOMPARE(refusals(), QStringList{"date_fin: La fin du contrat précède son début."});
         fill(e.fiche, {"date_fin="});
@@ -437,6 +438,62 @@ private slots:
         QCOMPARE(recorder().dialogs.size(), std::size_t(3));
         QCOMPARE(count("SELECT COUNT(*) FROM contrat WHERE num_contrat = 'CT9002'"), 0);
         e.fiche->btn_annuler->click();
+        recorder().clear();
+    }
+
+    // A contract's dates are read as the intervention form reads its date: the same forms taken as the same
+    // day, the same ones refused with the same message.
+    void a_contract_takes_the_dates_the_intervention_form_takes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("read"); // null: refused
+        QTest::newRow("slashes") << "31/12/2015" << QDate(2015, 12, 31);
+        QTest::newRow("hyphens") << "31-12-2015" << QDate(2015, 12, 31);
+        QTest::newRow("full stops") << "31.12.2015" << QDate(2015, 12, 31);
+        QTest::newRow("six digits") << "311215" << QDate(2015, 12, 31);
+        QTest::newRow("two-digit year") << "31/12/15" << QDate(2015, 12, 31);
+        QTest::newRow("one-digit day and month") << "1/2/2015" << QDate(2015, 2, 1);
+        QTest::newRow("no such day") << "31/02/2015" << QDate();
+        QTest::newRow("day naught") << "00/01/2015" << QDate();
+    }
+    void a_contract_takes_the_dates_the_intervention_form_takes() {
+        QFETCH(QString, typed);
+        QFETCH(QDate, read);
+        const QString shown =
+            QDate(2015, 6, 15).toString(QString::fromStdString(regional().short_date_format));
+
+        back_to_interventions();
+        open_intervention("add");
+        auto* intervention_date = fd()->edt_dt;
+        enter(intervention_date);
+        QTest::keyClicks(intervention_date, shown);
+        QTest::keyClick(intervention_date, Qt::Key_Tab);
+        enter(intervention_date);
+        QTest::keyClicks(intervention_date, typed);
+        QTest::keyClick(intervention_date, Qt::Key_Tab);
+        QCOMPARE(intervention_date->date(), read.isValid() ? read : QDate(2015, 6, 15));
+        const QStringList intervention_refusal = recorder().shown;
+        QCOMPARE(intervention_refusal.size(), read.isValid() ? 0 : 1);
+        recorder().clear();
+        f_detail_interventions->hide();
+
+        auto& e = ecrans_contrats;
+        f_gabarit->item_liste_contrats->trigger();
+        e.liste->btn_line_add->click();
+        fill(e.fiche, {"num_contrat=CT9100", "num_cl=C0001", "num_site=S0001", "num_inst=INST01",
+                       "libelle=Contrat daté", "date_debut=" + typed});
+        auto* debut = e.fiche->champ("date_debut");
+        e.fiche->btn_valider->click();
+        const std::string stored =
+            admin().scalar("SELECT IFNULL(MAX(date_debut), '') FROM contrat WHERE num_contrat = 'CT9100'");
+        if (read.isValid()) {
+            QVERIFY2(recorder().dialogs.empty(), qPrintable(debut->lbl_erreur->text()));
+            QCOMPARE(QString::fromStdString(stored), read.toString(Qt::ISODate));
+        } else {
+            QCOMPARE(stored, std::string());
+            QCOMPARE(debut->lbl_erreur->text(), intervention_refusal.value(0));
+            e.fiche->btn_annuler->click();
+        }
+        admin().run("DELETE FROM contrat WHERE num_contrat = 'CT9100'");
         recorder().clear();
     }
 
