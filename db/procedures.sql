@@ -202,8 +202,12 @@ END $$
 -- Les requêtes des listes imposent leur ordre de jointure (STRAIGHT_JOIN) :
 -- l'optimiseur ne sait estimer ni un LIKE « contient » ni une table
 -- temporaire, et le bon ordre est connu d'avance.
+-- Les noms des conseillers tels que les listes les montrent, le temps
+-- d'une liste. (priv_tmp_liste, son ancien nom, est ôté des bases mises à
+-- jour.)
 DROP PROCEDURE IF EXISTS priv_tmp_liste $$
-CREATE PROCEDURE priv_tmp_liste()
+DROP PROCEDURE IF EXISTS priv_tmp_nom_conseiller $$
+CREATE PROCEDURE priv_tmp_nom_conseiller()
   SQL SECURITY DEFINER
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS tmp_nom_conseiller;
@@ -316,7 +320,7 @@ CREATE PROCEDURE sp_intervention_liste_tous(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_tmp_liste();
+  CALL priv_tmp_nom_conseiller();
   SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
     FROM intervention i FORCE INDEX (ix_interv_date)
     JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
@@ -335,7 +339,7 @@ CREATE PROCEDURE sp_intervention_liste_num(
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   CALL priv_garde();
-  CALL priv_tmp_liste();
+  CALL priv_tmp_nom_conseiller();
   -- Sans numéro, la comparaison avec NULL ne retient rien : le résultat
   -- est vide mais il est là.
   SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
@@ -357,7 +361,7 @@ BEGIN
   IF v_num IS NULL THEN
     CALL sp_intervention_liste_tous(p_resultat);
   ELSE
-    CALL priv_tmp_liste();
+    CALL priv_tmp_nom_conseiller();
     SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
       FROM intervention i FORCE INDEX (ix_interv_contrat)
       JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
@@ -386,7 +390,7 @@ BEGIN
   IF fn_critere(p_date_fin) IS NOT NULL THEN
     SET v_fin = fn_date(p_date_fin);
   END IF;
-  CALL priv_tmp_liste();
+  CALL priv_tmp_nom_conseiller();
   SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
     FROM intervention i FORCE INDEX (ix_interv_date)
     JOIN contrat_resume r     ON r.num_contrat = i.num_contrat
@@ -422,7 +426,7 @@ BEGIN
   IF v_num IS NULL AND v_motif IS NULL THEN
     CALL sp_intervention_liste_tous(p_resultat);
   ELSEIF v_num IS NOT NULL THEN
-    CALL priv_tmp_liste();
+    CALL priv_tmp_nom_conseiller();
     SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
       FROM contrat_resume r
       JOIN intervention i       ON i.num_contrat = r.num_contrat
@@ -432,7 +436,7 @@ BEGIN
      ORDER BY i.date_interv, i.num_interv;
     SET p_resultat = NULL;
   ELSE
-    CALL priv_tmp_liste();
+    CALL priv_tmp_nom_conseiller();
     CALL priv_tmp_choix();
     INSERT INTO tmp_choix (num)
       SELECT STRAIGHT_JOIN r.num_contrat
@@ -479,7 +483,7 @@ BEGIN
   IF v_num IS NULL AND v_motif IS NULL THEN
     CALL sp_intervention_liste_tous(p_resultat);
   ELSE
-    CALL priv_tmp_liste();
+    CALL priv_tmp_nom_conseiller();
     CALL priv_tmp_choix();
     INSERT INTO tmp_choix (num)
       SELECT co.num_cons
