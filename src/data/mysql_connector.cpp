@@ -11,6 +11,7 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 #include <poll.h>
+#include <utility>
 
 const std::string empty_argument_marker = [] {
     std::string marker;
@@ -414,6 +415,19 @@ void TMySQL::commit() {
                   mysql_errno(handle));
         bd.drop();
     }
+}
+
+void TMySQL::with_short_waits(int seconds, const std::function<void()>& calls) {
+    struct SetWait {
+        TMySQL& connector;
+        int wait;
+        ~SetWait() {
+            connector.timeout_ = wait;
+            connector.bd.drop();
+        }
+    } set_wait{*this, std::exchange(timeout_, seconds)};
+    bd.drop();
+    calls();
 }
 
 void TMySQL::rollback() {

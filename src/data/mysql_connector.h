@@ -65,6 +65,11 @@ public:
     // from the next connection.
     void set_timeout(int seconds) { timeout_ = seconds; }
 
+    // Runs `calls` with every wait of the server cut to `seconds`, on a connection made for them; the next
+    // call after them connects again with the set wait. The check of what a commit lost to a server that
+    // stopped answering has saved asks whichever node answers at once, rather than wait the set time again.
+    void with_short_waits(int seconds, const std::function<void()>& calls);
+
     // Told true when a call to the server starts and false when it ends (the window shows a wait cursor).
     void set_busy_indicator(std::function<void(bool)> indicator) { busy_indicator_ = std::move(indicator); }
 

@@ -620,22 +620,25 @@ bool Tf_detail_interventions::settle_lost_commit(const std::string& num, bool in
                          QString::fromStdString(num);
     enum class Outcome { saved, not_saved, changed_since, unreachable } outcome;
     try {
-        // The first call makes the connection again. A save that was made moved the version one step on
-        // from the one read (to 1 for a new intervention), with exactly this form's content; any other save
-        // needed that same version, so only one of them can have been made.
-        auto record = modele.intervention_num(num);
-        if (!record->Read()) {
-            outcome = Outcome::not_saved;
-        } else {
-            const unsigned long stored = std::stoul("0" + record->Get("version"));
-            const unsigned long read = inserting ? 0 : std::stoul("0" + version_);
-            if (!inserting && stored == read)
+        // The check makes the connection again, waiting a second at most: the commit already had the whole
+        // set wait, and a node that answers does so at once. A save that was made moved the version one
+        // step on from the one read (to 1 for a new intervention), with exactly this form's content; any
+        // other save needed that same version, so only one of them can have been made.
+        modele.with_short_waits(1, [&] {
+            auto record = modele.intervention_num(num);
+            if (!record->Read()) {
                 outcome = Outcome::not_saved;
-            else if (stored == read + 1)
-                outcome = stored_as_entered(*record, num) ? Outcome::saved : Outcome::not_saved;
-            else
-                outcome = Outcome::changed_since;
-        }
+            } else {
+                const unsigned long stored = std::stoul("0" + record->Get("version"));
+                const unsigned long read = inserting ? 0 : std::stoul("0" + version_);
+                if (!inserting && stored == read)
+                    outcome = Outcome::not_saved;
+                else if (stored == read + 1)
+                    outcome = stored_as_entered(*record, num) ? Outcome::saved : Outcome::not_saved;
+                else
+                    outcome = Outcome::changed_since;
+            }
+        });
     } catch (const DatabaseError&) {
         outcome = Outcome::unreachable;
     }

@@ -12,6 +12,7 @@
 #include "list_interventions.h"
 #include "modele.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -233,6 +234,34 @@ private slots:
     // The connection cut during COMMIT, before the server got it or after it committed: the clerk is told
     // which, from what the server holds once connected again. Cut once COMMIT is acknowledged: saved, and
     // nothing to tell.
+    // A server that stops answering once it has the COMMIT: the clerk hears back within the set wait and a
+    // second (the check of what was saved gives up at once on a server that does not answer), told that it
+    // cannot be known yet, with the entry still there.
+    void save_on_a_server_that_stops_answering() {
+        CommitCutter relay(first_server_port());
+        const int wait = 2;
+        modele.set_timeout(wait);
+        connect_through(relay);
+        const auto direct = qScopeGuard([&] {
+            relay.thaw();
+            modele.open();
+        });
+        open_intervention("edit", num);
+        type_objet("Saisie gelée");
+        relay.cut_next_commit(CommitCutter::Cut::frozen_after_commit);
+        QElapsedTimer clock;
+        clock.start();
+        fd()->btn_valider->click();
+        const qint64 waited = clock.elapsed();
+        QVERIFY(relay.cut_done());
+        QVERIFY2(waited < (wait + 1) * 1000 + 500, qPrintable(QString("%1 ms").arg(waited)));
+        QCOMPARE(recorder().shown.size(), 1);
+        QVERIFY2(recorder().shown[0].contains("le serveur ne répond toujours pas"),
+                 qPrintable(recorder().shown[0]));
+        QVERIFY(fd()->isVisible());
+        recorder().clear();
+    }
+
     void save_cut_at_commit_data() {
         QTest::addColumn<bool>("adding");
         QTest::addColumn<CommitCutter::Cut>("cut");

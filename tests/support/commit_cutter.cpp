@@ -76,6 +76,12 @@ CommitCutter::CommitCutter(int server_port) : server_port_(server_port) {
     thread_ = std::thread([this] { serve(); });
 }
 
+void CommitCutter::thaw() {
+    frozen_ = false;
+    const char thaw = 't';
+    (void)!::write(wake_[1], &thaw, 1);
+}
+
 CommitCutter::~CommitCutter() {
     const char stop = 's';
     (void)!::write(wake_[1], &stop, 1);
@@ -90,12 +96,18 @@ void CommitCutter::serve() {
     char buffer[65536];
     for (;;) {
         std::vector<pollfd> watched{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
-        for (const Pair& pair : pairs) {
-            watched.push_back({pair.client, POLLIN, 0});
-            watched.push_back({pair.server, POLLIN, 0});
-        }
+        // Frozen: connections are still accepted, as by a server's system, but nothing passes.
+        if (!frozen_)
+            for (const Pair& pair : pairs) {
+                watched.push_back({pair.client, POLLIN, 0});
+                watched.push_back({pair.server, POLLIN, 0});
+            }
         if (::poll(watched.data(), watched.size(), -1) < 0) continue;
-        if (watched[0].revents) break;
+        if (watched[0].revents) {
+            char why = 's';
+            if (::read(wake_[0], &why, 1) != 1 || why == 's') break;
+            continue;
+        }
         if (watched[1].revents & POLLIN) {
             const int client = ::accept(listener_, nullptr, nullptr);
             const int server = client >= 0 ? connect_to(server_port_) : -1;
@@ -153,10 +165,15 @@ void CommitCutter::serve() {
                         }
                         if (cut == Cut::after_commit)
                             pair.drop_next_answer = true;
-                        else
+                        else if (cut == Cut::after_acknowledgement)
                             pair.cut_next_request = true;
                     }
                     if (!send_all(pair.server, packet.data(), packet.size())) pair.close();
+                    if (cut == Cut::frozen_after_commit && is_commit(packet.substr(4))) {
+                        ++cuts_;
+                        frozen_ = true;
+                        break;
+                    }
                 }
             }
         }

@@ -7,11 +7,12 @@
 // COMMIT, deterministically: before the COMMIT reaches the server (nothing is committed), or after the server
 // has answered it (committed, but the answer never reaches the application); either way the application sees
 // its connection lost during COMMIT. Or once the answer has reached the application: committed and known to
-// be, the connection lost at the next statement. Or a new connection, during its login. Other traffic passes
-// unchanged; new connections are relayed as well.
+// be, the connection lost at the next statement. Or a new connection, during its login. Or frozen: the
+// COMMIT reaches the server, then nothing passes any more, on any connection, new ones included, until thawed
+// (a server that stops answering). Other traffic passes unchanged; new connections are relayed as well.
 class CommitCutter {
 public:
-    enum class Cut { none, before_commit, after_commit, after_acknowledgement };
+    enum class Cut { none, before_commit, after_commit, after_acknowledgement, frozen_after_commit };
 
     explicit CommitCutter(int server_port);
     ~CommitCutter();
@@ -24,6 +25,8 @@ public:
     // Cuts the next new connection once the server's greeting has passed: the application sees it lost
     // while opening its session, from a server that is running.
     void cut_next_login() { cut_login_ = true; }
+    // Lets traffic pass again after a frozen cut.
+    void thaw();
     // Whether the armed cut has happened.
     bool cut_done() const { return armed_ == Cut::none && cuts_ > 0; }
     int cuts() const { return cuts_; }
@@ -38,5 +41,6 @@ private:
     std::atomic<Cut> armed_{Cut::none};
     std::atomic<int> cuts_{0};
     std::atomic<bool> cut_login_{false};
+    std::atomic<bool> frozen_{false};
     std::thread thread_;
 };
