@@ -48,7 +48,7 @@ void Tf_liste_referentiel::affi_data(std::shared_ptr<TLoadDataSet> lignes) {
     Tf_liste::affi_data(std::move(lignes));
 }
 
-void Tf_liste_referentiel::ligne_ajoutee(const std::string& num) {
+void Tf_liste_referentiel::add_record_line(const std::string& num) {
     std::shared_ptr<TLoadDataSet> ligne = modele.referentiel_liste(*ref_.fiche, num, "", "");
     montants(*ligne);
     // Added before any search: the list shows the new record alone.
@@ -59,7 +59,7 @@ void Tf_liste_referentiel::ligne_ajoutee(const std::string& num) {
     sg_liste->setRow(sg_liste->RowCount() - 1);
 }
 
-void Tf_liste_referentiel::ligne_modifiee(const std::string& num) {
+void Tf_liste_referentiel::refresh_record_line(const std::string& num) {
     auto ligne = modele.referentiel_liste(*ref_.fiche, num, "", "");
     montants(*ligne);
     line_edit(*ligne);

@@ -45,8 +45,8 @@ public:
     // Rows from the server, amounts written with their two decimals.
     void affi_data(std::shared_ptr<TLoadDataSet> lignes);
     // After a save: the record's row added at the end, or replacing the selected line.
-    void ligne_ajoutee(const std::string& num);
-    void ligne_modifiee(const std::string& num);
+    void add_record_line(const std::string& num);
+    void refresh_record_line(const std::string& num);
 
 private:
     void montants(TLoadDataSet& lignes) const;

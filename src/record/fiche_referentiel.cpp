@@ -359,9 +359,9 @@ void Tf_fiche_referentiel::btn_validerClick() {
         return refuse();
     }
     if (id_.empty())
-        liste_->ligne_ajoutee(v.front());
+        liste_->add_record_line(v.front());
     else
-        liste_->ligne_modifiee(id_);
+        liste_->refresh_record_line(id_);
     hide();
 }
 
@@ -377,7 +377,7 @@ void Tf_fiche_referentiel::refused_by_version(const DatabaseError& refusal) {
                               QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    if (on_the_list) liste_->ligne_modifiee(id_);
+    if (on_the_list) liste_->refresh_record_line(id_);
     const auto choice = messages().MessageDlg(
         "Fiche modifiée par un autre poste",
         reason +
@@ -421,7 +421,7 @@ void Tf_fiche_referentiel::Delete(const std::string& num) {
         const bool changed = error.code() == record_changed_elsewhere;
         if (!changed && error.code() != record_deleted_elsewhere) throw;
         if (changed)
-            liste_->ligne_modifiee(num);
+            liste_->refresh_record_line(num);
         else
             liste_->line_delete();
         messages().MessageDlg(changed ? "Fiche modifiée par un autre poste"
