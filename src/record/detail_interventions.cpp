@@ -250,7 +250,7 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     f_facture_list->Init(affi);
     show_docked(f_facture_list);
     f_facture_list->affi_data(modele.intervention_facture(num_interv));
-    f_facture_list->total(num_interv);
+    f_facture_list->affi_totaux();
     dock(f_facture_ajout, pnl_facture_ajout);
 
     id_ = num_interv;

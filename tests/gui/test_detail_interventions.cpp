@@ -118,11 +118,13 @@ class TestDetailInterventions : public QObject {
         insert_line(mine + "2", "DEP05", "1");
         insert_line(mine + "2", "PIE05", "3");
         insert_intervention(mine + "3", "2015-06-02");
-        admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
-                    "SELECT '" +
-                    mine +
-                    "3', code_prest, libelle, tarif, unite, 2, tarif * 2 FROM prestation ORDER BY code_prest "
-                    "LIMIT 22");
+        admin().run(
+            "INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant, "
+            "taux_tva) "
+            "SELECT '" +
+            mine +
+            "3', code_prest, libelle, tarif, unite, 2, tarif * 2, 20 FROM prestation ORDER BY code_prest "
+            "LIMIT 22");
         for (const char* n : {"5", "6"}) {
             insert_intervention(mine + n, "2015-06-03");
             insert_line(mine + n, "DEP01", "1");

@@ -83,7 +83,7 @@ class TestFacture : public QObject {
         f_facture_list->Init(affi);
         show_docked(f_facture_list);
         f_facture_list->affi_data(modele.intervention_facture(num));
-        f_facture_list->total(num);
+        f_facture_list->affi_totaux();
     }
 
     void activate_host() {

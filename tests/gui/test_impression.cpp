@@ -66,10 +66,11 @@ class TestImpression : public QObject {
                                  .depart = "11:45:00"});
         for (const auto& [code, qte] : {std::pair{"MO01", "2.5"}, {"DEP05", "1"}, {"PIE05", "3"}})
             insert_line(mine + "1", code, qte);
-        admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+        admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant, "
+                    "taux_tva) "
                     "SELECT '" +
                     mine +
-                    "2', p.code_prest, p.libelle, p.tarif, p.unite, n.q, p.tarif * n.q FROM prestation p "
+                    "2', p.code_prest, p.libelle, p.tarif, p.unite, n.q, p.tarif * n.q, 20 FROM prestation p "
                     "CROSS JOIN (SELECT 1 AS q UNION SELECT 2 "
                     "UNION SELECT 3) n ORDER BY p.code_prest, n.q LIMIT 60");
     }
