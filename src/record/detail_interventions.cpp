@@ -145,7 +145,7 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     auto* invoice_parts = flush_layout(new QHBoxLayout);
     invoice->addLayout(invoice_parts, 1);
     pnl_facture_list = new TPanel("pnl_facture_list", pnl_facture);
-    pnl_facture_list->setFixedWidth(610);
+    pnl_facture_list->setFixedWidth(650);
     pnl_facture_ajout = new TPanel("pnl_facture_ajout", pnl_facture);
     invoice_parts->addWidget(pnl_facture_list);
     invoice_parts->addWidget(pnl_facture_ajout, 1);

@@ -35,7 +35,7 @@ QString detail_affiche(const TotauxTva& totaux) {
 } // namespace
 
 Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", parent) {
-    resize(610, 300);
+    resize(650, 300);
     lbl_titre = new QLabel("Prestations effectuées :", pnl_titre);
     lbl_titre->setObjectName("lbl_titre");
     lbl_facture_total = new QLabel(pnl_titre);
@@ -66,7 +66,7 @@ Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", p
                    {ligne_facture::qte, 50, Qt::AlignRight},
                    {ligne_facture::type, 50, Qt::AlignLeft},
                    {"montant HT", 89, Qt::AlignRight},
-                   {"TVA %", 50, Qt::AlignRight}};
+                   {"TVA", 40, Qt::AlignRight}};
     for (int c = 0; c < colonnes; ++c) {
         sg_liste->setColumn(c, QString::fromUtf8(columns[c].title), columns[c].width, columns[c].alignment);
         widths_[c] = columns[c].width;

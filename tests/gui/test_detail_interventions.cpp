@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(fd()->edt_numconseiller->text(), QString("CONS01"));
         QCOMPARE(fd()->mmo_conseiller->toPlainText(), QString("CONS01 - Hélène GARNIER"));
         QCOMPARE(f_facture_list->flux()->Count(), 4);
-        QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  472,50 €"));
+        QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  567,00 € TTC"));
     }
 
     // Nothing of the intervention shown before stays in the form: not its values, its invoice, its mode,
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(fd()->edt_hdeb->time().hour(), QTime::currentTime().hour());
         QVERIFY(fd()->edt_hdeb->time() < fd()->edt_hfin->time());
         QCOMPARE(f_facture_list->flux()->Count(), 0);
-        QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  0,00 €"));
+        QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  0,00 € TTC"));
         QVERIFY(fd()->btn_valider->isVisible());
         QVERIFY(fd()->btn_annuler->isVisible());
         QVERIFY(!fd()->btn_retour->isVisible());

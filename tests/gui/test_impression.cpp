@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -26,6 +27,12 @@ const std::string hostile_town = "Saint-Didier; \"au Mont\"\r\nd'Or";
 // The text of a PDF with single spaces between words.
 QString words(const QString& path) {
     return pdf_text(path).simplified();
+}
+
+// The total TTC that the form shows beside the invoice's title ("567,00 € TTC"), as the sheet writes it.
+QString total_shown() {
+    QString total = f_facture_list->lbl_facture_total->text().trimmed();
+    return total.remove(" TTC");
 }
 
 } // namespace
@@ -66,6 +73,9 @@ class TestImpression : public QObject {
                                  .depart = "11:45:00"});
         for (const auto& [code, qte] : {std::pair{"MO01", "2.5"}, {"DEP05", "1"}, {"PIE05", "3"}})
             insert_line(mine + "1", code, qte);
+        // The unblocking entered at 10 % (work in a dwelling): the sheet has two rates.
+        admin().run("UPDATE ligne_facture SET taux_tva = 10 WHERE num_interv = '" + mine +
+                    "1' AND code_prest = 'DEP05'");
         admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant, "
                     "taux_tva) "
                     "SELECT '" +
@@ -186,9 +196,14 @@ private slots:
         QCOMPARE(lines.split('|').size(), 3);
         for (const QString& line : lines.split('|'))
             QVERIFY2(text.contains(line), qPrintable(line + " not in " + text));
-        const QString total = fd()->findChild<QLabel*>("lbl_facture_total")->text().trimmed();
-        QVERIFY(total.endsWith(" €"));
-        QVERIFY2(text.contains("Total : " + total), qPrintable(total));
+        QVERIFY2(text.contains("Total TTC : " + total_shown()), qPrintable(text));
+        // Per rate the base and the VAT, then the totals, as the form shows them under the lines.
+        QString shown = fd()->findChild<QLabel*>("lbl_facture_tva")->text();
+        shown.replace(QRegularExpression("</td>\\s*<td[^>]*>"), " : ")
+            .replace(QRegularExpression("<[^>]*>"), " ");
+        QVERIFY(shown.contains("TVA 10 % sur 110,00 € : 11,00 €"));
+        QVERIFY(shown.contains("TVA 20 % sur "));
+        QVERIFY2(text.contains(shown.simplified()), qPrintable(shown.simplified() + " not in " + text));
         for (const char* shown :
              {"n° T-PRINT-1", "de 08:30 à 11:45", "Remplacement du circulateur", "T-PRINT-CT"})
             QVERIFY2(text.contains(shown), qPrintable(shown));
@@ -206,7 +221,7 @@ private slots:
         QVERIFY(pages > 1);
         const QString text = words(recorder().preview_pdf);
         QVERIFY(text.contains(QString("page %1 / %1").arg(pages)));
-        QVERIFY(text.contains("Total : " + fd()->findChild<QLabel*>("lbl_facture_total")->text().trimmed()));
+        QVERIFY(text.contains("Total TTC : " + total_shown()));
     }
 
     // Where the intervention can be changed, the sheet shows it as saved, never an entry left unsaved.
