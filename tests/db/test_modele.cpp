@@ -687,6 +687,51 @@ private slots:
         admin().run("DELETE FROM ligne_facture WHERE num_interv = 'TM-3'");
     }
 
+    // A line takes its service's rate in force on the intervention's date, and keeps it: a later change of
+    // the catalogue's rate goes to new lines only. A date no rate covers is refused, nothing written.
+    void a_line_keeps_the_rate_it_was_entered_with() {
+        admin().run("INSERT INTO prestation (code_prest, libelle, tarif, unite, code_tva) VALUES "
+                    "('TM-P2', 'Travaux en logement', 100, 'u', 'intermediaire'), "
+                    "('TM-P3', 'Pièce', 10, 'u', 'normal')");
+        admin().run("INSERT INTO intervention (num_interv, date_interv, objet, num_contrat, num_cons) VALUES "
+                    "('TM-6', '2013-06-01', '', 'TM-CT1', 'TM-CS1'), ('TM-7', '2011-06-01', '', 'TM-CT1', "
+                    "'TM-CS1')");
+        const auto rates = [](const char* num) {
+            return scalar(std::string("SELECT GROUP_CONCAT(CONCAT_WS(' ', code_prest, taux_tva) ORDER BY id) "
+                                      "FROM ligne_facture WHERE num_interv = '") +
+                          num + "'");
+        };
+        modele.intervention_facture_insert("TM-4", "TM-P2", "1");
+        modele.intervention_facture_insert("TM-6", "TM-P3", "1");
+        QCOMPARE(rates("TM-4"), std::string("TM-P2 10.00"));
+        QCOMPARE(rates("TM-6"), std::string("TM-P3 19.60")); // the rate of 2013
+
+        admin().run("UPDATE prestation SET code_tva = 'reduit' WHERE code_prest = 'TM-P2'");
+        const std::string kept = scalar("SELECT id FROM ligne_facture WHERE num_interv = 'TM-4'");
+        {
+            TransactionScope save(modele);
+            modele.intervention_facture_delete("TM-4");
+            modele.intervention_facture_insert("TM-4", "TM-P2", "2", kept);
+            save.commit();
+        }
+        QCOMPARE(rates("TM-4"), std::string("TM-P2 10.00"));
+        modele.intervention_facture_delete("TM-4");
+        modele.intervention_facture_insert("TM-4", "TM-P2", "1");
+        QCOMPARE(rates("TM-4"), std::string("TM-P2 5.50"));
+
+        // The intermediate rate began in 2012.
+        admin().run("UPDATE prestation SET code_tva = 'intermediaire' WHERE code_prest = 'TM-P2'");
+        try {
+            modele.intervention_facture_insert("TM-7", "TM-P3", "1");
+            modele.intervention_facture_insert("TM-7", "TM-P2", "1");
+            QFAIL("a line without a rate was taken");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString("Aucun taux de TVA « intermediaire » ne s'applique "
+                                                          "au 01/06/2011 (prestation « TM-P2 »)."));
+        }
+        QCOMPARE(rates("TM-7"), std::string("TM-P3 19.60"));
+    }
+
     void application_account_cannot_touch_base_tables() {
         QVERIFY_THROWS_EXCEPTION(DatabaseError, modele.read_table("intervention"));
         MYSQL* mysql = modele.native_handle();
