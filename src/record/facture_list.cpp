@@ -20,16 +20,12 @@ Tf_facture_list* f_facture_list = nullptr;
 
 namespace {
 
-// The rates, then the totals, as two columns of a rich text: labels left, amounts right.
+// Two lines under the invoice's lines: per rate the base and the VAT, then the totals HT, TVA and TTC.
 QString detail_affiche(const TotauxTva& totaux) {
-    QString rows;
-    for (const LigneTotal& ligne : lignes_des_totaux(totaux)) {
-        const QString style = ligne.total ? " style=\"font-weight:bold\"" : "";
-        rows += QString("<tr><td%1>%2</td><td align=\"right\"%1>%3</td></tr>")
-                    .arg(style, QString::fromStdString(ligne.libelle).toHtmlEscaped(),
-                         QString::fromStdString(ligne.montant).toHtmlEscaped());
-    }
-    return "<table cellspacing=\"0\" cellpadding=\"1\">" + rows + "</table>";
+    QStringList taux, totals;
+    for (const LigneTotal& ligne : lignes_des_totaux(totaux))
+        (ligne.total ? totals : taux) << QString::fromStdString(ligne.libelle + " : " + ligne.montant);
+    return taux.join("      ") + (taux.isEmpty() ? "" : "\n") + totals.join("      ");
 }
 
 } // namespace
@@ -45,8 +41,8 @@ Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", p
     // Under the lines, what the invoice adds up to per rate and in all.
     lbl_facture_tva = new QLabel(pnl_affi);
     lbl_facture_tva->setObjectName("lbl_facture_tva");
-    lbl_facture_tva->setTextFormat(Qt::RichText);
     lbl_facture_tva->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lbl_facture_tva->setWordWrap(true);
     lbl_facture_tva->setContentsMargins(8, 4, 8, 4);
     static_cast<QVBoxLayout*>(pnl_affi->layout())->addWidget(lbl_facture_tva);
     auto* title = new QHBoxLayout(pnl_titre);

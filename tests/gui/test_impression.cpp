@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -198,12 +197,10 @@ private slots:
             QVERIFY2(text.contains(line), qPrintable(line + " not in " + text));
         QVERIFY2(text.contains("Total TTC : " + total_shown()), qPrintable(text));
         // Per rate the base and the VAT, then the totals, as the form shows them under the lines.
-        QString shown = fd()->findChild<QLabel*>("lbl_facture_tva")->text();
-        shown.replace(QRegularExpression("</td>\\s*<td[^>]*>"), " : ")
-            .replace(QRegularExpression("<[^>]*>"), " ");
-        QVERIFY(shown.contains("TVA 10 % sur 110,00 € : 11,00 €"));
-        QVERIFY(shown.contains("TVA 20 % sur "));
-        QVERIFY2(text.contains(shown.simplified()), qPrintable(shown.simplified() + " not in " + text));
+        const QString rates = f_facture_list->lbl_facture_tva->text();
+        QVERIFY(rates.contains("TVA 10 % sur 110,00 € : 11,00 €"));
+        QVERIFY(rates.contains("TVA 20 % sur "));
+        QVERIFY2(text.contains(rates.simplified()), qPrintable(rates.simplified() + " not in " + text));
         for (const char* shown :
              {"n° T-PRINT-1", "de 08:30 à 11:45", "Remplacement du circulateur", "T-PRINT-CT"})
             QVERIFY2(text.contains(shown), qPrintable(shown));
