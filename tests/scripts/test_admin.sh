@@ -53,8 +53,9 @@ grep -q "mettre-a-jour" "$scratch/out" || fail "le refus d'une seconde installat
 [ "$(interventions)" = "$sample" ] || fail "une installation refusée a touché aux interventions"
 
 admin compte-appli '10.1.2.%' || fail "compte-appli : $(cat "$scratch/out")"
-local_grants=$("${sql[@]}" -e "SHOW GRANTS FOR '$app_user'@'localhost'" | sed "s/@\`localhost\`/@\`10.1.2.%\`/")
-[ "$("${sql[@]}" -e "SHOW GRANTS FOR '$app_user'@'10.1.2.%'")" = "$local_grants" ] ||
+# The grants are a set: the server lists them in an order of its own, which differs between two accounts.
+local_grants=$("${sql[@]}" -e "SHOW GRANTS FOR '$app_user'@'localhost'" | sed "s/@\`localhost\`/@\`10.1.2.%\`/" | sort)
+[ "$("${sql[@]}" -e "SHOW GRANTS FOR '$app_user'@'10.1.2.%'" | sort)" = "$local_grants" ] ||
   fail "le compte ouvert au réseau n'a pas le mot de passe et les droits du compte de la machine"
 for host in localhost 127.0.0.1 '10.0.0.1;DROP' "10.0.0.1' OR '1"; do refused compte-appli "$host"; done
 
