@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
     fiche.date_interv = "12/03/2015";
     for (int i = 1; i <= 1000; ++i)
         fiche.lignes.push_back(
-            {"P" + std::to_string(i), "Remplacement de pièce détaillée", "12,5", "2", "u", "25"});
-    fiche.total = "25000";
+            {"P" + std::to_string(i), "Remplacement de pièce détaillée", "12,5", "2", "u", "25", "20"});
+    fiche.totaux = calculer_tva(
+        std::vector<MontantHt>(1000, {Montant::centimes(2500), Taux::centiemes_de_pourcent(2000)}));
     start = std::chrono::steady_clock::now();
     ecrire_fiche_pdf(dir.filePath("fiche.pdf"), fiche, CompanySettings());
     std::printf("fiche PDF de 1000 lignes : %.2f s\n", seconds_since(start));

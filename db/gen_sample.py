@@ -86,7 +86,12 @@ INSTALLATEURS = [
     "Bâti-Therm", "Protection Habitat 69", "Sanitaires Dauphiné", "Éco-Chaleur",
 ]
 
-# (code, libellé, tarif, unité, domaine)
+# Toutes les prestations sont au taux normal (code « normal » par défaut) :
+# entretien, dépannage, main-d'œuvre et pièces, toutes les interventions
+# étant datées de 2014 ou après, à 20 %.
+TAUX_NORMAL = Decimal("20.00")
+
+# (code, libellé, tarif hors taxes, unité, domaine)
 PRESTATIONS = [
     ("DEP01", "Dépannage chaudière gaz", "95.00", "forfait", "chauffage"),
     ("DEP02", "Dépannage pompe à chaleur", "120.00", "forfait", "chauffage"),
@@ -259,11 +264,12 @@ def main():
             qte = qte.quantize(Decimal("0.01"))
             montant = (Decimal(tarif) * qte).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
             # Chaque ligne garde la prestation telle qu'elle a été facturée.
-            lignes.append((num, code, libelle, Decimal(tarif), unite, qte, montant))
+            lignes.append((num, code, libelle, Decimal(tarif), unite, qte, montant, TAUX_NORMAL))
     insert(out, "intervention",
            ["num_interv", "date_interv", "heure_arr", "heure_dep", "objet", "num_contrat", "num_cons"],
            interventions)
-    insert(out, "ligne_facture", ["num_interv", "code_prest", "libelle", "tarif", "unite", "qte", "montant"],
+    insert(out, "ligne_facture",
+           ["num_interv", "code_prest", "libelle", "tarif", "unite", "qte", "montant", "taux_tva"],
            lignes)
 
     sys.stdout.write("\n".join(out))

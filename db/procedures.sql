@@ -181,7 +181,8 @@ CREATE PROCEDURE priv_garde()
   SQL SECURITY DEFINER
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS client, installateur, conseiller, site, contrat, prestation,
-    intervention, ligne_facture, ligne_facture_retiree, contrat_resume, version_schema;
+    intervention, ligne_facture, ligne_facture_retiree, contrat_resume, taux_tva, taux_tva_valeur,
+    version_schema;
   SET SESSION foreign_key_checks = 1, unique_checks = 1, check_constraint_checks = 1;
 END $$
 
@@ -631,11 +632,12 @@ BEGIN
     `qté`         DECIMAL(10,2) NOT NULL,
     `type`        VARCHAR(10)   NOT NULL,
     `montant`     DECIMAL(12,2) NOT NULL,
+    `tva`         DECIMAL(5,2)  NOT NULL,
     `ligne`       INT UNSIGNED  NOT NULL
   ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
   IF v_num IS NOT NULL THEN
     INSERT INTO tmp_facture
-      SELECT code_prest, libelle, tarif, qte, unite, montant, id
+      SELECT code_prest, libelle, tarif, qte, unite, montant, taux_tva, id
         FROM ligne_facture
        WHERE num_interv = v_num
        ORDER BY id;
@@ -643,8 +645,23 @@ BEGIN
   SET p_resultat = 'tmp_facture';
 END $$
 
+-- Le taux de TVA (en %) du code p_code à la date p_date : la valeur la plus
+-- récente qui s'applique à cette date ; NULL si aucune.
+DROP FUNCTION IF EXISTS fn_taux_tva $$
+CREATE FUNCTION fn_taux_tva(
+    p_code VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    p_date DATE)
+  RETURNS DECIMAL(5,2)
+  READS SQL DATA
+BEGIN
+  RETURN (SELECT taux FROM taux_tva_valeur
+           WHERE code = p_code AND depuis <= p_date
+           ORDER BY depuis DESC LIMIT 1);
+END $$
+
 -- Catalogue de la saisie : les prestations proposées, sans les retirées.
--- La colonne « type » porte le libellé de la prestation.
+-- La colonne « type » porte le libellé de la prestation ; « tva », le taux
+-- du jour (la ligne enregistrée prend celui de la date de l'intervention).
 DROP PROCEDURE IF EXISTS sp_prestation_tous $$
 CREATE PROCEDURE sp_prestation_tous(
     OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
@@ -656,18 +673,19 @@ BEGIN
     `code`  VARCHAR(20)   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
     `type`  VARCHAR(100)  NOT NULL,
     `tarif` DECIMAL(10,2) NOT NULL,
-    `unité` VARCHAR(10)   NOT NULL
+    `unité` VARCHAR(10)   NOT NULL,
+    `tva`   DECIMAL(5,2)  NULL
   ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
   INSERT INTO tmp_prestation
-    SELECT code_prest, libelle, tarif, unite
+    SELECT code_prest, libelle, tarif, unite, fn_taux_tva(code_tva, CURDATE())
       FROM prestation
      WHERE NOT retire
      ORDER BY code_prest;
   SET p_resultat = 'tmp_prestation';
 END $$
 
--- Total de la facture, texte décimal à point et deux décimales (« 125.50 »),
--- « 0.00 » sans ligne, NULL pour une intervention inconnue.
+-- Total hors taxes de la facture, texte décimal à point et deux décimales
+-- (« 125.50 »), « 0.00 » sans ligne, NULL pour une intervention inconnue.
 DROP PROCEDURE IF EXISTS sp_montant_intervention $$
 CREATE PROCEDURE sp_montant_intervention(
     IN  p_num_interv MEDIUMTEXT   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -840,8 +858,8 @@ BEGIN
     -- intervention a laissé ne sert plus. Rien d'une autre intervention
     -- n'est touché.
     DELETE FROM ligne_facture_retiree WHERE num_interv = n;
-    INSERT INTO ligne_facture_retiree (id, num_interv, code_prest, libelle, tarif, unite, qte, montant)
-      SELECT id, num_interv, code_prest, libelle, tarif, unite, qte, montant
+    INSERT INTO ligne_facture_retiree (id, num_interv, code_prest, libelle, tarif, unite, qte, montant, taux_tva)
+      SELECT id, num_interv, code_prest, libelle, tarif, unite, qte, montant, taux_tva
         FROM ligne_facture
        WHERE num_interv = n;
     DELETE FROM ligne_facture WHERE num_interv = n;
@@ -850,10 +868,11 @@ END $$
 
 -- Ajoute une ligne de facture. Quantité : vide = 1, sinon nombre positif
 -- avec « . » ou « , » et deux décimales au plus. Le montant est calculé ici
--- (tarif × quantité arrondi au centime), jamais reçu du poste.
+-- (tarif × quantité arrondi au centime), jamais reçu du poste, hors taxes.
+-- Le taux de TVA est celui de la prestation à la date de l'intervention.
 --
 -- Une ligne déjà facturée (v_ligne : son numéro, rendu par
--- sp_intervention_facture) garde le libellé, le tarif et l'unité de sa
+-- sp_intervention_facture) garde le libellé, le tarif, l'unité et le taux de sa
 -- saisie, et son montant tant que sa quantité ne change pas : modifier une
 -- intervention ne refait pas ses prix. Une ligne nouvelle (v_ligne vide, ou
 -- le numéro d'aucune ligne que la réécriture en cours a ôtée de cette
@@ -875,11 +894,14 @@ BEGIN
   DECLARE t     DECIMAL(10,2);
   DECLARE lib   VARCHAR(100);
   DECLARE u     VARCHAR(10);
+  DECLARE tva   DECIMAL(5,2);
+  DECLARE code_t VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
+  DECLARE le    DATE;
   DECLARE ret   BOOLEAN;
   DECLARE old_q DECIMAL(10,2);
   DECLARE old_m DECIMAL(12,2);
   DECLARE total DECIMAL(24,4);
-  DECLARE msg   VARCHAR(128);
+  DECLARE msg   VARCHAR(200);
   CALL priv_garde();
 
   IF CHAR_LENGTH(n) > 20 OR n IS NULL THEN
@@ -894,8 +916,8 @@ BEGIN
   -- La prestation du catalogue, sous un verrou partagé : supprimée par un
   -- autre poste dont l'enregistrement est en cours, elle est attendue, puis
   -- dite inconnue, au lieu d'être refusée par la clé étrangère de la ligne.
-  SELECT tarif, libelle, unite, retire INTO t, lib, u, ret
-    FROM prestation WHERE code_prest = code LOCK IN SHARE MODE;
+  SELECT p.tarif, p.libelle, p.unite, p.retire, p.code_tva INTO t, lib, u, ret, code_t
+    FROM prestation p WHERE p.code_prest = code LOCK IN SHARE MODE;
   IF t IS NULL THEN
     SET msg = CONCAT('Prestation inconnue : « ', LEFT(code, 30), ' ».');
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
@@ -905,13 +927,22 @@ BEGIN
   -- telle qu'elle a été facturée ; sinon une ligne nouvelle, au tarif du
   -- jour d'une prestation encore proposée.
   IF l_txt REGEXP '^[0-9]{1,9}$' THEN
-    SELECT id, libelle, tarif, unite, qte, montant INTO id_l, lib, t, u, old_q, old_m
+    SELECT id, libelle, tarif, unite, qte, montant, taux_tva INTO id_l, lib, t, u, old_q, old_m, tva
       FROM ligne_facture_retiree
      WHERE num_interv = n AND id = CAST(l_txt AS UNSIGNED) AND code_prest = code;
   END IF;
   IF id_l IS NULL AND ret THEN
     SET msg = CONCAT('La prestation « ', LEFT(code, 30), ' » est retirée du catalogue.');
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+  END IF;
+  IF id_l IS NULL THEN
+    SELECT date_interv INTO le FROM intervention WHERE num_interv = n;
+    SET tva = fn_taux_tva(code_t, le);
+    IF tva IS NULL THEN
+      SET msg = CONCAT('Aucun taux de TVA « ', code_t, ' » ne s''applique au ', DATE_FORMAT(le, '%d/%m/%Y'),
+                       ' (prestation « ', LEFT(code, 30), ' »).');
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = msg;
+    END IF;
   END IF;
 
   IF q_txt = '' THEN
@@ -934,8 +965,8 @@ BEGIN
   IF total >= 10000000000 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Montant de la ligne trop élevé.';
   END IF;
-  INSERT INTO ligne_facture (id, num_interv, code_prest, libelle, tarif, unite, qte, montant)
-  VALUES (id_l, n, code, lib, t, u, q, total);
+  INSERT INTO ligne_facture (id, num_interv, code_prest, libelle, tarif, unite, qte, montant, taux_tva)
+  VALUES (id_l, n, code, lib, t, u, q, total, tva);
 END $$
 
 DELIMITER ;

@@ -952,11 +952,11 @@ BEGIN
   CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
-    SELECT code_prest, libelle, tarif, unite, IF(retire, 'oui', '') AS retire
-      FROM prestation
-     WHERE (v_code IS NULL OR code_prest = v_code)
-       AND (v_lib IS NULL OR libelle LIKE v_lib ESCAPE '!')
-     ORDER BY code_prest;
+    SELECT p.code_prest, p.libelle, p.tarif, p.unite, t.libelle AS tva, IF(p.retire, 'oui', '') AS retire
+      FROM prestation p JOIN taux_tva t ON t.code = p.code_tva
+     WHERE (v_code IS NULL OR p.code_prest = v_code)
+       AND (v_lib IS NULL OR p.libelle LIKE v_lib ESCAPE '!')
+     ORDER BY p.code_prest;
   SET p_resultat = 'tmp_ref_liste';
 END $$
 
@@ -969,7 +969,7 @@ BEGIN
   CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
-    SELECT code_prest, libelle, tarif, unite, IF(retire, '1', '0') AS retire, version
+    SELECT code_prest, libelle, tarif, unite, code_tva, IF(retire, '1', '0') AS retire, version
       FROM prestation
      WHERE code_prest = fn_critere(p_code);
   SET p_resultat = 'tmp_ref_fiche';
@@ -998,6 +998,24 @@ BEGIN
   SET p_resultat = 'tmp_ref_choix';
 END $$
 
+-- Les taux de TVA qu'une prestation peut prendre, dans leur ordre : le code,
+-- puis ce qu'il vaut aujourd'hui (« taux normal, 20 % »).
+DROP PROCEDURE IF EXISTS sp_prestation_taux_tva $$
+CREATE PROCEDURE sp_prestation_taux_tva(
+    OUT p_resultat VARCHAR(255) CHARACTER SET utf8mb4)
+  SQL SECURITY DEFINER
+BEGIN
+  CALL priv_garde();
+  DROP TEMPORARY TABLE IF EXISTS tmp_ref_choix;
+  CREATE TEMPORARY TABLE tmp_ref_choix ENGINE=MyISAM
+    SELECT code,
+           CONCAT(libelle, IFNULL(CONCAT(', ', REPLACE(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM
+                    fn_taux_tva(code, CURDATE()))), '.', ','), ' %'), '')) AS `libellé`
+      FROM taux_tva
+     ORDER BY rang, code;
+  SET p_resultat = 'tmp_ref_choix';
+END $$
+
 DROP PROCEDURE IF EXISTS priv_prestation_ecrire $$
 CREATE PROCEDURE priv_prestation_ecrire(
     IN p_nouveau BOOLEAN,
@@ -1005,6 +1023,7 @@ CREATE PROCEDURE priv_prestation_ecrire(
     IN v_libelle MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tarif   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_unite   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_tva     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_retire  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
@@ -1013,6 +1032,7 @@ BEGIN
   DECLARE lib VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_libelle, 'libelle', 'libellé', 100, TRUE);
   DECLARE t   DECIMAL(10,2) DEFAULT fn_tarif(v_tarif);
   DECLARE u   VARCHAR(10)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_unite, 'unite', 'unité', 10, TRUE);
+  DECLARE tva VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_tva, 'code_tva', 'TVA', 20, TRUE);
   DECLARE ret BOOLEAN DEFAULT fn_case(v_retire);
   DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
   DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('code_prest', 'de prestation');
@@ -1020,12 +1040,17 @@ BEGIN
   -- refus de contrôle possible ici (le tarif est déjà vérifié).
   DECLARE EXIT HANDLER FOR 4025
     CALL priv_refus_champ('unite', CONCAT('Unité inconnue : « ', u, ' » (choisissez-la dans la liste).'));
+  -- Les taux sont ceux de taux_tva ; le verrou partagé garde le code choisi
+  -- jusqu'à la fin de l'enregistrement.
+  IF NOT EXISTS (SELECT 1 FROM taux_tva WHERE code = tva LOCK IN SHARE MODE) THEN
+    CALL priv_refus_champ('code_tva', CONCAT('Taux de TVA inconnu : « ', tva, ' » (choisissez-le dans la liste).'));
+  END IF;
   IF p_nouveau THEN
-    INSERT INTO prestation (code_prest, libelle, tarif, unite, retire) VALUES (n, lib, t, u, ret);
+    INSERT INTO prestation (code_prest, libelle, tarif, unite, code_tva, retire) VALUES (n, lib, t, u, tva, ret);
   ELSE
     SELECT version INTO version_actuelle FROM prestation WHERE code_prest = n FOR UPDATE;
     CALL priv_version_lue(version_actuelle, v_version, CONCAT('La prestation « ', n, ' »'), TRUE);
-    UPDATE prestation SET libelle = lib, tarif = t, unite = u, retire = ret, version = version + 1
+    UPDATE prestation SET libelle = lib, tarif = t, unite = u, code_tva = tva, retire = ret, version = version + 1
      WHERE code_prest = n;
   END IF;
 END $$
@@ -1036,11 +1061,12 @@ CREATE PROCEDURE sp_prestation_insert(
     IN v_libelle MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tarif   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_unite   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_tva     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_retire  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_prestation_ecrire(TRUE, v_code, v_libelle, v_tarif, v_unite, v_retire, NULL);
+  CALL priv_prestation_ecrire(TRUE, v_code, v_libelle, v_tarif, v_unite, v_tva, v_retire, NULL);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_prestation_update $$
@@ -1049,12 +1075,13 @@ CREATE PROCEDURE sp_prestation_update(
     IN v_libelle MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tarif   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_unite   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_tva     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_retire  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_prestation_ecrire(FALSE, v_code, v_libelle, v_tarif, v_unite, v_retire, v_version);
+  CALL priv_prestation_ecrire(FALSE, v_code, v_libelle, v_tarif, v_unite, v_tva, v_retire, v_version);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_prestation_delete $$

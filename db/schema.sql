@@ -24,6 +24,8 @@ DROP TABLE IF EXISTS ligne_facture_retiree;
 DROP TABLE IF EXISTS ligne_facture;
 DROP TABLE IF EXISTS intervention;
 DROP TABLE IF EXISTS prestation;
+DROP TABLE IF EXISTS taux_tva_valeur;
+DROP TABLE IF EXISTS taux_tva;
 DROP TABLE IF EXISTS contrat;
 DROP TABLE IF EXISTS site;
 DROP TABLE IF EXISTS conseiller;
@@ -113,17 +115,56 @@ CREATE TABLE contrat (
   CONSTRAINT ck_contrat_dates CHECK (date_fin IS NULL OR date_fin >= date_debut)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- Les taux de TVA : un code (ce que porte une prestation) et son libellé ;
+-- le pourcentage de chacun, avec la date dont il s'applique, dans
+-- taux_tva_valeur. Une ligne de facture prend le taux en vigueur à la date
+-- de l'intervention, et le garde.
+CREATE TABLE taux_tva (
+  code    VARCHAR(20) COLLATE utf8mb4_bin NOT NULL,
+  libelle VARCHAR(60) NOT NULL,
+  rang    TINYINT UNSIGNED NOT NULL,
+  PRIMARY KEY (code)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE taux_tva_valeur (
+  code   VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
+  depuis DATE         NOT NULL,
+  taux   DECIMAL(5,2) NOT NULL,
+  PRIMARY KEY (code, depuis),
+  CONSTRAINT fk_taux_tva_valeur FOREIGN KEY (code) REFERENCES taux_tva (code),
+  CONSTRAINT ck_taux_tva_valeur CHECK (taux >= 0 AND taux < 100)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Les taux de la France métropolitaine, avec les précédents encore utiles
+-- à une intervention ancienne.
+INSERT INTO taux_tva (code, libelle, rang) VALUES
+  ('normal', 'taux normal', 1),
+  ('intermediaire', 'taux intermédiaire', 2),
+  ('reduit', 'taux réduit', 3),
+  ('zero', 'exonéré', 4);
+INSERT INTO taux_tva_valeur (code, depuis, taux) VALUES
+  ('normal', '2000-04-01', 19.60),
+  ('normal', '2014-01-01', 20.00),
+  ('intermediaire', '2012-01-01', 7.00),
+  ('intermediaire', '2014-01-01', 10.00),
+  ('reduit', '2000-01-01', 5.50),
+  ('zero', '2000-01-01', 0.00);
+
 CREATE TABLE prestation (
   code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
   libelle    VARCHAR(100)  NOT NULL,
   tarif      DECIMAL(10,2) NOT NULL,
   unite      VARCHAR(10)   NOT NULL DEFAULT 'u',
+  -- Le tarif est hors taxes ; le taux de TVA est l'un des codes de taux_tva.
+  code_tva   VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL DEFAULT 'normal',
   -- Retirée du catalogue : plus proposée à la saisie, gardée sur les
   -- factures où elle figure.
   retire     BOOLEAN       NOT NULL DEFAULT FALSE,
   -- Avance à chaque enregistrement, par le serveur seul (voir intervention).
   version    INT UNSIGNED  NOT NULL DEFAULT 1,
   PRIMARY KEY (code_prest),
+  KEY ix_prestation_tva (code_tva),
+  CONSTRAINT fk_prestation_tva FOREIGN KEY (code_tva) REFERENCES taux_tva (code),
   CONSTRAINT ck_prestation_tarif CHECK (tarif >= 0),
   -- La seule liste des unités : le formulaire la lit ici
   -- (sp_prestation_unites), les procédures s'y fient.
@@ -166,7 +207,10 @@ CREATE TABLE ligne_facture (
   tarif      DECIMAL(10,2) NOT NULL,
   unite      VARCHAR(10)   NOT NULL,
   qte        DECIMAL(10,2) NOT NULL DEFAULT 1,
+  -- Hors taxes, comme le tarif.
   montant    DECIMAL(12,2) NOT NULL,
+  -- Le taux de TVA (en %) de la saisie, gardé comme le tarif.
+  taux_tva   DECIMAL(5,2)  NOT NULL,
   PRIMARY KEY (id),
   -- La clé primaire (id) est implicitement en fin d'index : les lignes d'une
   -- intervention sortent dans leur ordre de saisie.
@@ -195,6 +239,7 @@ CREATE TABLE ligne_facture_retiree (
   unite      VARCHAR(10)     NOT NULL,
   qte        DECIMAL(10,2)   NOT NULL,
   montant    DECIMAL(12,2)   NOT NULL,
+  taux_tva   DECIMAL(5,2)    NOT NULL,
   PRIMARY KEY (num_interv, id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 

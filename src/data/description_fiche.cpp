@@ -78,8 +78,8 @@ const TDescriptionFiche fiche_conseiller{
      champ("tel", "téléphone", G::TexteCourt), champ("email", "courriel"),
      retrait("retiré", "plus proposé pour une nouvelle intervention")}};
 
-const TDescriptionFiche fiche_prestation{"prestation",
-                                         {numero("code_prest", "code"), champ("libelle", "libellé"),
-                                          champ("tarif", "tarif (€)", G::Tarif),
-                                          choix("unite", "unité", "sp_prestation_unites"),
-                                          retrait("retirée", "plus proposée à la saisie des factures")}};
+const TDescriptionFiche fiche_prestation{
+    "prestation",
+    {numero("code_prest", "code"), champ("libelle", "libellé"), champ("tarif", "tarif HT (€)", G::Tarif),
+     choix("unite", "unité", "sp_prestation_unites"), choix("code_tva", "TVA", "sp_prestation_taux_tva"),
+     retrait("retirée", "plus proposée à la saisie des factures")}};

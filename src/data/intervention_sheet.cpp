@@ -1,6 +1,7 @@
 #include "intervention_sheet.h"
 
 #include "errors.h"
+#include "facture_totaux.h"
 #include "ligne_facture.h"
 #include "load_dataset.h"
 #include "modele.h"
@@ -23,11 +24,13 @@ FicheIntervention fiche_intervention(const std::string& num_interv) {
     fiche.installateur = modele.intervention_installateur(fiche.num_contrat);
     fiche.conseiller = modele.intervention_consinterv(fiche.num_cons);
     auto lignes = modele.intervention_facture(num_interv);
+    taux_lisibles(*lignes, ligne_facture::tva);
+    fiche.totaux = totaux_des_lignes(*lignes);
     while (auto ligne = lignes->Read())
         fiche.lignes.push_back(
             {ligne->ObtenirValeur(ligne_facture::code), ligne->ObtenirValeur(ligne_facture::designation),
              ligne->ObtenirValeur(ligne_facture::tarif), ligne->ObtenirValeur(ligne_facture::qte),
-             ligne->ObtenirValeur(ligne_facture::type), ligne->ObtenirValeur(ligne_facture::montant)});
-    fiche.total = modele.intervention_montant_total(num_interv);
+             ligne->ObtenirValeur(ligne_facture::type), ligne->ObtenirValeur(ligne_facture::montant),
+             ligne->ObtenirValeur(ligne_facture::tva)});
     return fiche;
 }

@@ -11,7 +11,8 @@ inline constexpr std::string_view designation = "désignation";
 inline constexpr std::string_view tarif = "tarif";
 inline constexpr std::string_view qte = "qté";
 inline constexpr std::string_view type = "type"; // the unit of the service: h, u, forfait, km
-inline constexpr std::string_view montant = "montant";
+inline constexpr std::string_view montant = "montant"; // before tax
+inline constexpr std::string_view tva = "tva";         // the line's VAT rate, a percentage
 // Not shown: the number of a line already invoiced, which keeps its price when the invoice is written back.
 inline constexpr std::string_view ligne = "ligne";
 } // namespace ligne_facture
@@ -22,4 +23,5 @@ inline constexpr std::string_view code = "code";
 inline constexpr std::string_view libelle = "type"; // the service's label
 inline constexpr std::string_view tarif = "tarif";
 inline constexpr std::string_view unite = "unité";
+inline constexpr std::string_view tva = "tva"; // today's rate of the service, a percentage
 } // namespace catalogue

@@ -166,10 +166,13 @@ std::string Tmodele::referentiel_designation(const TDescriptionFiche& sorte, con
     return fiche->Read() ? sorte.designation(*fiche) : std::string();
 }
 
-std::vector<std::string> Tmodele::referentiel_choix(const TChampFiche& champ) {
+std::vector<std::pair<std::string, std::string>> Tmodele::referentiel_choix(const TChampFiche& champ) {
     auto valeurs = load(champ.choix, {});
-    std::vector<std::string> choix;
-    while (auto valeur = valeurs->Read())
-        choix.push_back(valeur->ObtenirValeur(0));
+    std::vector<std::pair<std::string, std::string>> choix;
+    while (auto valeur = valeurs->Read()) {
+        const std::string libelle =
+            valeur->GetCount() > 1 ? valeur->ObtenirValeur(1) : valeur->ObtenirValeur(0);
+        choix.emplace_back(valeur->ObtenirValeur(0), libelle);
+    }
     return choix;
 }

@@ -80,8 +80,9 @@ public:
                             const std::string& version);
     // What the record with that number is called (TDescriptionFiche::designation); empty when there is none.
     std::string referentiel_designation(const TDescriptionFiche& sorte, const std::string& num);
-    // The values a field of kind Choix offers, in order.
-    std::vector<std::string> referentiel_choix(const TChampFiche& champ);
+    // The values a field of kind Choix offers, in order: the value saved, then what the list shows of it
+    // (the procedure's second column where it has one, the value itself otherwise).
+    std::vector<std::pair<std::string, std::string>> referentiel_choix(const TChampFiche& champ);
 
 private:
     std::string value(const std::string& procedure, const std::string& argument);

@@ -145,7 +145,7 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     auto* invoice_parts = flush_layout(new QHBoxLayout);
     invoice->addLayout(invoice_parts, 1);
     pnl_facture_list = new TPanel("pnl_facture_list", pnl_facture);
-    pnl_facture_list->setFixedWidth(610);
+    pnl_facture_list->setFixedWidth(650);
     pnl_facture_ajout = new TPanel("pnl_facture_ajout", pnl_facture);
     invoice_parts->addWidget(pnl_facture_list);
     invoice_parts->addWidget(pnl_facture_ajout, 1);
@@ -250,7 +250,7 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     f_facture_list->Init(affi);
     show_docked(f_facture_list);
     f_facture_list->affi_data(modele.intervention_facture(num_interv));
-    f_facture_list->total(num_interv);
+    f_facture_list->affi_totaux();
     dock(f_facture_ajout, pnl_facture_ajout);
 
     id_ = num_interv;

@@ -4,6 +4,7 @@
 #include "docking.h"
 #include "error_report.h"
 #include "facture_list.h"
+#include "facture_totaux.h"
 #include "feuille_style.h"
 #include "ligne_facture.h"
 #include "messages.h"
@@ -160,6 +161,7 @@ void Tf_facture_ajout::Init() {
         searchable(cbo);
     }
     flux_prest = modele.intervention_prestation_tous();
+    taux_lisibles(*flux_prest, catalogue::tva);
 }
 
 void Tf_facture_ajout::prepare() {
@@ -300,7 +302,8 @@ void Tf_facture_ajout::add_prest_to_facture() {
             std::string(l::code), prest->ObtenirValeur(catalogue::code), std::string(l::designation),
             prest->ObtenirValeur(catalogue::libelle), std::string(l::tarif), tarif.texte(),
             std::string(l::qte), quantite->texte(), std::string(l::type),
-            prest->ObtenirValeur(catalogue::unite), std::string(l::montant), (tarif * *quantite).texte()});
+            prest->ObtenirValeur(catalogue::unite), std::string(l::montant), (tarif * *quantite).texte(),
+            std::string(l::tva), prest->ObtenirValeur(catalogue::tva)});
         f_facture_list->affi_total();
     }
     close_entry();

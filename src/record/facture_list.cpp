@@ -3,41 +3,48 @@
 #include "controls.h"
 #include "error_report.h"
 #include "facture_ajout.h"
+#include "facture_totaux.h"
 #include "feuille_style.h"
 #include "ligne_facture.h"
 #include "messages.h"
-#include "modele.h"
 #include "montant.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 Tf_facture_list* f_facture_list = nullptr;
 
 namespace {
 
-QString total_affiche(Montant montant) {
-    return QString::fromUtf8("  " + montant.texte() + " €");
-}
-
-// A value that is not an amount (an empty cell) counts for nothing.
-Montant montant_de(std::string_view texte) {
-    return Montant::lire(texte).value_or(Montant());
+// Two lines under the invoice's lines: per rate the base and the VAT, then the totals HT, TVA and TTC.
+QString detail_affiche(const TotauxTva& totaux) {
+    QStringList taux, totals;
+    for (const LigneTotal& ligne : lignes_des_totaux(totaux))
+        (ligne.total ? totals : taux) << QString::fromStdString(ligne.libelle + " : " + ligne.montant);
+    return taux.join("      ") + (taux.isEmpty() ? "" : "\n") + totals.join("      ");
 }
 
 } // namespace
 
 Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", parent) {
-    resize(610, 300);
+    resize(650, 300);
     lbl_titre = new QLabel("Prestations effectuées :", pnl_titre);
     lbl_titre->setObjectName("lbl_titre");
     lbl_facture_total = new QLabel(pnl_titre);
     lbl_facture_total->setObjectName("lbl_facture_total");
-    lbl_facture_total->setFixedWidth(160);
+    lbl_facture_total->setMinimumWidth(160);
     lbl_facture_total->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Under the lines, what the invoice adds up to per rate and in all.
+    lbl_facture_tva = new QLabel(pnl_affi);
+    lbl_facture_tva->setObjectName("lbl_facture_tva");
+    lbl_facture_tva->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lbl_facture_tva->setWordWrap(true);
+    lbl_facture_tva->setContentsMargins(8, 4, 8, 4);
+    static_cast<QVBoxLayout*>(pnl_affi->layout())->addWidget(lbl_facture_tva);
     auto* title = new QHBoxLayout(pnl_titre);
     title->setContentsMargins(8, 0, 0, 0);
     title->setSpacing(8);
@@ -49,11 +56,14 @@ Tf_facture_list::Tf_facture_list(QWidget* parent) : Tf_liste("f_facture_list", p
         std::string_view title;
         int width;
         Qt::Alignment alignment;
-    } columns[] = {
-        {ligne_facture::code, 75, Qt::AlignLeft},   {ligne_facture::designation, 250, Qt::AlignLeft},
-        {ligne_facture::tarif, 75, Qt::AlignRight}, {ligne_facture::qte, 50, Qt::AlignRight},
-        {ligne_facture::type, 50, Qt::AlignLeft},   {ligne_facture::montant, 89, Qt::AlignRight}};
-    for (int c = 0; c < 6; ++c) {
+    } columns[] = {{ligne_facture::code, 75, Qt::AlignLeft},
+                   {ligne_facture::designation, 250, Qt::AlignLeft},
+                   {ligne_facture::tarif, 75, Qt::AlignRight},
+                   {ligne_facture::qte, 50, Qt::AlignRight},
+                   {ligne_facture::type, 50, Qt::AlignLeft},
+                   {"montant HT", 89, Qt::AlignRight},
+                   {"TVA", 40, Qt::AlignRight}};
+    for (int c = 0; c < colonnes; ++c) {
         sg_liste->setColumn(c, QString::fromUtf8(columns[c].title), columns[c].width, columns[c].alignment);
         widths_[c] = columns[c].width;
     }
@@ -93,6 +103,7 @@ void Tf_facture_list::Init(bool affi) {
     ::style.grille(sg_liste);
     sg_liste->setColumnAlignment(2, Qt::AlignRight);
     lbl_facture_total->clear();
+    lbl_facture_tva->clear();
     // Every line of a long invoice stays reachable: the page bar is there as in every list.
     pnl_btn_page->show();
     btn_line_detail->hide();
@@ -104,7 +115,10 @@ void Tf_facture_list::Init(bool affi) {
 }
 
 void Tf_facture_list::affi_data(std::shared_ptr<TLoadDataSet> lignes) {
-    if (lignes) montants_a_deux_decimales(*lignes, {ligne_facture::tarif, ligne_facture::montant});
+    if (lignes) {
+        montants_a_deux_decimales(*lignes, {ligne_facture::tarif, ligne_facture::montant});
+        taux_lisibles(*lignes, ligne_facture::tva);
+    }
     Tf_liste::affi_data(std::move(lignes));
 }
 
@@ -112,23 +126,19 @@ void Tf_facture_list::affi_page() {
     Tf_liste::affi_page();
     // The designed widths, wider where a cell needs it.
     sg_liste->resizeColumnsToContents();
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < colonnes; ++c)
         sg_liste->setColumnWidth(c, std::max(sg_liste->columnWidth(c), widths_[c]));
 }
 
-void Tf_facture_list::total(const std::string& num_interv) {
-    // An unknown intervention has no total: the server answers with an empty text, shown as zero.
-    lbl_facture_total->setText(total_affiche(montant_de(modele.intervention_montant_total(num_interv))));
+void Tf_facture_list::affi_totaux() {
+    const auto& lignes = flux();
+    const TotauxTva totaux = lignes ? totaux_des_lignes(*lignes) : TotauxTva{};
+    lbl_facture_total->setText(QString::fromStdString("  " + totaux.ttc.texte() + " € TTC"));
+    lbl_facture_tva->setText(detail_affiche(totaux));
 }
 
 void Tf_facture_list::affi_total() {
-    Montant somme;
-    if (const auto& lignes = flux()) {
-        lignes->Top();
-        while (auto ligne = lignes->Read())
-            somme += montant_de(ligne->ObtenirValeur(ligne_facture::montant));
-    }
-    lbl_facture_total->setText(total_affiche(somme));
+    affi_totaux();
     emit lines_changed();
 }
 

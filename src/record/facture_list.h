@@ -22,9 +22,9 @@ public:
     void Init(bool affi);
     // Draws the page, then widens the columns to what they show (a long label whole).
     void affi_page() override;
-    // The total that the server holds for the intervention.
-    void total(const std::string& num_interv);
-    // The total of the lines in memory.
+    // The totals of the lines in memory: per rate the base and the VAT, then HT, TVA and TTC.
+    void affi_totaux();
+    // The same, once the lines have changed.
     void affi_total();
     // The line buttons open the line entry form on the invoice's working copy.
     void btn_line_addClick() override;
@@ -43,13 +43,15 @@ signals:
 
 public:
     QLabel* lbl_titre;
-    QLabel* lbl_facture_total;
+    QLabel* lbl_facture_total; // the total TTC, beside the title
+    QLabel* lbl_facture_tva;   // the rates and totals, under the lines
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int widths_[6] = {};
+    static constexpr int colonnes = 7;
+    int widths_[colonnes] = {};
 };
 
 extern Tf_facture_list* f_facture_list;

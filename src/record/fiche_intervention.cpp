@@ -1,6 +1,7 @@
 #include "fiche_intervention.h"
 
 #include "document_a4.h"
+#include "facture_totaux.h"
 #include "montant.h"
 #include "regional_settings.h"
 
@@ -31,10 +32,13 @@ QString or_unknown(const std::string& value, const QString& unknown) {
     return value.empty() ? unknown : q(value);
 }
 
-const DocumentColumn columns[] = {
-    {"Code", 0.13, Qt::AlignLeft},           {"Désignation", 0.39, Qt::AlignLeft},
-    {"Prix unitaire", 0.15, Qt::AlignRight}, {"Quantité", 0.11, Qt::AlignRight},
-    {"Unité", 0.08, Qt::AlignLeft},          {"Montant", 0.14, Qt::AlignRight}};
+const DocumentColumn columns[] = {{"Code", 0.10, Qt::AlignLeft},
+                                  {"Désignation", 0.35, Qt::AlignLeft},
+                                  {"Prix unitaire", 0.15, Qt::AlignRight},
+                                  {"Quantité", 0.10, Qt::AlignRight},
+                                  {"Unité", 0.08, Qt::AlignLeft},
+                                  {"Montant HT", 0.14, Qt::AlignRight},
+                                  {"TVA", 0.08, Qt::AlignRight}};
 
 // What the intervention sheet shows around its invoice table.
 class Sheet {
@@ -49,11 +53,17 @@ public:
         return first_page ? identity(y, draw) : y;
     }
     QStringList cells(int index) const {
-        if (fiche_.lignes.empty()) return {"", "Aucune prestation.", "", "", "", ""};
+        if (fiche_.lignes.empty()) return {"", "Aucune prestation.", "", "", "", "", ""};
         const auto& l = fiche_.lignes[index];
-        return {q(l.code), q(l.designation), amount(l.tarif), q(l.qte), q(l.unite), amount(l.montant)};
+        return {q(l.code),
+                q(l.designation),
+                amount(l.tarif),
+                q(l.qte),
+                q(l.unite),
+                amount(l.montant),
+                l.tva.empty() ? QString() : q(l.tva) + " %"};
     }
-    // The total, then the signatures.
+    // Per rate the base and the VAT, the totals, then the signatures.
     double total(double y, bool draw);
 
 private:
@@ -83,11 +93,17 @@ double Sheet::identity(double y, bool draw) {
 }
 
 double Sheet::total(double y, bool draw) {
-    const double width = page_.width(), w = width * 0.5;
-    const double h = page_.text({width - w, y + page_.mm(2), w, 0},
-                                "Total : " + amount(fiche_.total.empty() ? "0" : fiche_.total),
-                                DocumentPainter::font(11, true), Qt::AlignRight, draw);
-    y += h + page_.mm(6);
+    const double width = page_.width(), amounts = width * 0.18, labels = width * 0.4;
+    y += page_.mm(2);
+    for (const LigneTotal& ligne : lignes_des_totaux(fiche_.totaux)) {
+        const QFont font = DocumentPainter::font(ligne.total ? 11 : 10, ligne.total);
+        const double h = std::max(
+            page_.text({width - amounts - labels, y, labels, 0}, q(ligne.libelle) + " :", font,
+                       Qt::AlignRight, draw),
+            page_.text({width - amounts, y, amounts, 0}, q(ligne.montant), font, Qt::AlignRight, draw));
+        y += h;
+    }
+    y += page_.mm(6);
     // The sheet handed to the customer is signed by both sides.
     const double box = (width - page_.mm(10)) / 2, box_height = page_.mm(24);
     QPainter& p = page_.painter();

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -185,8 +186,8 @@ void Tf_fiche_referentiel::Init(const std::string& num, bool affi) {
         }
         if (c.cbo) {
             if (c.cbo->count() == 0)
-                for (const auto& valeur : modele.referentiel_choix(*c.def))
-                    c.cbo->addItem(QString::fromStdString(valeur));
+                for (const auto& [valeur, libelle] : modele.referentiel_choix(*c.def))
+                    c.cbo->addItem(QString::fromStdString(libelle), QString::fromStdString(valeur));
             c.cbo->setCurrentIndex(0);
             c.cbo->setEnabled(!affi);
         }
@@ -210,7 +211,10 @@ void Tf_fiche_referentiel::Init(const std::string& num, bool affi) {
 QStringList Tf_fiche_referentiel::saisie() const {
     QStringList texts;
     for (const auto& c : champs_)
-        texts << (c.edt ? c.edt->text() : c.cbo ? c.cbo->currentText() : c.chk->isChecked() ? "1" : "0");
+        texts << (c.edt                ? c.edt->text()
+                  : c.cbo              ? c.cbo->currentData().toString()
+                  : c.chk->isChecked() ? "1"
+                                       : "0");
     return texts;
 }
 
@@ -245,7 +249,7 @@ void Tf_fiche_referentiel::affi_page() {
                 c.def->genre == TChampFiche::Tarif
                     ? QString::fromStdString(Montant::lire(valeur.toStdString()).value_or(Montant()).texte())
                     : valeur);
-        if (c.cbo) c.cbo->setCurrentText(valeur);
+        if (c.cbo) c.cbo->setCurrentIndex(std::max(0, c.cbo->findData(valeur)));
         if (c.chk) c.chk->setChecked(valeur == "1");
     }
     version_ = fiche->Get("version");
@@ -306,7 +310,7 @@ bool Tf_fiche_referentiel::show_refusal(const DatabaseError& refusal) {
 
 std::string Tf_fiche_referentiel::value(const Champ& c) const {
     using G = TChampFiche;
-    if (c.cbo) return c.cbo->currentText().toStdString();
+    if (c.cbo) return c.cbo->currentData().toString().toStdString();
     if (c.chk) return c.chk->isChecked() ? "1" : "0";
     const QString texte = c.edt->text().trimmed();
     switch (c.def->genre) {

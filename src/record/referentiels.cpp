@@ -108,7 +108,12 @@ void create_referentiel_forms() {
          .critere_num = "code",
          .critere_nom = "libellé",
          .critere_ville = {},
-         .colonnes = {{"code", 90}, {"libellé", 450}, {"tarif", 110, true}, {"unité", 90}, {"retirée", 90}}},
+         .colonnes = {{"code", 90},
+                      {"libellé", 400},
+                      {"tarif HT", 110, true},
+                      {"unité", 90},
+                      {"TVA", 150},
+                      {"retirée", 90}}},
     };
     TEcransReferentiel* ecrans[] = {&ecrans_clients,     &ecrans_sites,         &ecrans_contrats,
                                     &ecrans_conseillers, &ecrans_installateurs, &ecrans_prestations};

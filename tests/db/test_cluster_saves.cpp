@@ -64,8 +64,9 @@ private slots:
             // Lines that earlier saves of both interventions left set aside.
             admin->run(
                 "INSERT IGNORE INTO ligne_facture_retiree (id, num_interv, code_prest, libelle, tarif, "
-                "unite, qte, montant) VALUES (4000000001, 'GS-1', 'DEP01', 'Ancien', 1.00, 'u', 1, 1.00), "
-                "(4000000002, 'GS-2', 'DEP01', 'Ancien', 1.00, 'u', 1, 1.00)");
+                "unite, qte, montant, taux_tva) VALUES (4000000001, 'GS-1', 'DEP01', 'Ancien', 1.00, 'u', 1, "
+                "1.00, "
+                "20), (4000000002, 'GS-2', 'DEP01', 'Ancien', 1.00, 'u', 1, 1.00, 20)");
             AdminConnection::wait_for_cluster();
             auto one = open_on(1);
             auto two = open_on(2);

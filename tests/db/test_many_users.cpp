@@ -341,9 +341,10 @@ class TestManyUsers : public QObject {
         admin->run(
             "INSERT INTO intervention (num_interv, date_interv, objet, num_contrat, num_cons) VALUES ('" +
             num + "', '2016-03-01', 'avant', '" + shared_contrat_ + "', 'CONS01')");
-        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant, "
+                   "taux_tva) "
                    "VALUES ('" +
-                   num + "', 'DEP01', 'Dépannage chaudière gaz', 95, 'forfait', 1, 95)");
+                   num + "', 'DEP01', 'Dépannage chaudière gaz', 95, 'forfait', 1, 95, 20)");
     }
 
     std::vector<Plan> plans() {
@@ -471,9 +472,9 @@ private slots:
     void save_blocked_by_another_workstation() {
         admin->run("INSERT INTO intervention (num_interv, date_interv, objet, num_contrat, num_cons) SELECT "
                    "'MU-L-1', '2016-03-01', 'avant', MIN(num_contrat), 'CONS01' FROM contrat");
-        admin->run(
-            "INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) VALUES "
-            "('MU-L-1', 'DEP01', 'Dépannage', 95, 'forfait', 1, 95)");
+        admin->run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant, "
+                   "taux_tva) VALUES "
+                   "('MU-L-1', 'DEP01', 'Dépannage', 95, 'forfait', 1, 95, 20)");
         const std::string before =
             scalar("SELECT CONCAT(i.objet, '|', GROUP_CONCAT(lf.id)) FROM intervention i "
                    "JOIN ligne_facture lf ON lf.num_interv = i.num_interv "

@@ -31,9 +31,9 @@ INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, 
   ('TM-2', '2015-03-31', '14:00:00', '15:15:00', 'Dépannage', 'TM-CT2', 'TM-CS1'),
   ('TM-3', '2015-04-01', '09:00:00', '09:30:00', '', 'TM-CT1', 'TM-CS1'),
   ('TM-4', '2015-02-28', '09:00:00', '09:30:00', '', 'TM-CT3', 'TM-CS1');
-INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) VALUES
-  ('TM-1', 'DEP01', 'Dépannage chaudière gaz', 95.00, 'forfait', 1, 95.00),
-  ('TM-1', 'DEP02', 'Dépannage pompe à chaleur', 120.00, 'forfait', 1.5, 180.00);
+INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant, taux_tva) VALUES
+  ('TM-1', 'DEP01', 'Dépannage chaudière gaz', 95.00, 'forfait', 1, 95.00, 20),
+  ('TM-1', 'DEP02', 'Dépannage pompe à chaleur', 120.00, 'forfait', 1.5, 180.00, 20);
 )sql";
 
 const char* const cleanup = R"sql(
@@ -359,7 +359,8 @@ private slots:
                                  << "Le conseiller « TM-R4 » a été";
         QTest::newRow("installer") << "installateur" << QStringList{"TM-R5", "Installateur R", "", "", "", ""}
                                    << "L'installateur « TM-R5 » a été";
-        QTest::newRow("service") << "prestation" << QStringList{"TM-R6", "Prestation R", "12.50", "h", "0"}
+        QTest::newRow("service") << "prestation"
+                                 << QStringList{"TM-R6", "Prestation R", "12.50", "h", "reduit", "0"}
                                  << "La prestation « TM-R6 » a été";
     }
     void reference_records_keep_their_versions() {
@@ -435,9 +436,12 @@ private slots:
                                      << "Date invalide : « 2024-02-30 » (format attendu aaaa-mm-jj).";
         QTest::newRow("end before start") << "contrat" << with(contrat, 6, "2023-12-31") << "date_fin"
                                           << "La fin du contrat précède son début.";
-        const QStringList prestation{"TM-R9", "Prestation", "10", "u", "0"};
+        const QStringList prestation{"TM-R9", "Prestation", "10", "u", "normal", "0"};
         QTest::newRow("unit not in the list") << "prestation" << with(prestation, 3, "m2") << "unite"
                                               << "Unité inconnue : « m2 » (choisissez-la dans la liste).";
+        QTest::newRow("VAT rate not in the table")
+            << "prestation" << with(prestation, 4, "super") << "code_tva"
+            << "Taux de TVA inconnu : « super » (choisissez-le dans la liste).";
         QTest::newRow("price") << "prestation" << with(prestation, 2, "-3") << "tarif"
                                << "Tarif invalide : un montant positif ou nul, deux décimales au plus.";
     }
@@ -466,7 +470,9 @@ private slots:
     void units_come_from_the_schema() {
         const TChampFiche& unite = fiche_prestation.champs[3];
         QCOMPARE(unite.cle, std::string("unite"));
-        QCOMPARE(modele.referentiel_choix(unite), (std::vector<std::string>{"h", "u", "forfait", "km"}));
+        using Choix = std::vector<std::pair<std::string, std::string>>;
+        QCOMPARE(modele.referentiel_choix(unite),
+                 (Choix{{"h", "h"}, {"u", "u"}, {"forfait", "forfait"}, {"km", "km"}}));
         QCOMPARE(scalar("SELECT COUNT(*) FROM prestation WHERE unite NOT IN ('h', 'u', 'forfait', 'km')"),
                  std::string("0"));
         try {
@@ -648,7 +654,7 @@ private slots:
     void invoice_rewrites_touch_only_their_own_intervention() {
         admin().run(
             "INSERT INTO ligne_facture_retiree (id, num_interv, code_prest, libelle, tarif, unite, qte, "
-            "montant) VALUES (4000000001, 'TM-2', 'DEP01', 'Ancien', 1.00, 'u', 1, 1.00)");
+            "montant, taux_tva) VALUES (4000000001, 'TM-2', 'DEP01', 'Ancien', 1.00, 'u', 1, 1.00, 20)");
         const auto line = [](const char* code) {
             return scalar(
                 std::string("SELECT id FROM ligne_facture WHERE num_interv = 'TM-1' AND code_prest = '") +
@@ -677,6 +683,51 @@ private slots:
                    "num_interv LIKE 'TM-%'"),
             std::string("TM-2"));
         admin().run("DELETE FROM ligne_facture WHERE num_interv = 'TM-3'");
+    }
+
+    // A line takes its service's rate in force on the intervention's date, and keeps it: a later change of
+    // the catalogue's rate goes to new lines only. A date no rate covers is refused, nothing written.
+    void a_line_keeps_the_rate_it_was_entered_with() {
+        admin().run("INSERT INTO prestation (code_prest, libelle, tarif, unite, code_tva) VALUES "
+                    "('TM-P2', 'Travaux en logement', 100, 'u', 'intermediaire'), "
+                    "('TM-P3', 'Pièce', 10, 'u', 'normal')");
+        admin().run("INSERT INTO intervention (num_interv, date_interv, objet, num_contrat, num_cons) VALUES "
+                    "('TM-6', '2013-06-01', '', 'TM-CT1', 'TM-CS1'), ('TM-7', '2011-06-01', '', 'TM-CT1', "
+                    "'TM-CS1')");
+        const auto rates = [](const char* num) {
+            return scalar(std::string("SELECT GROUP_CONCAT(CONCAT_WS(' ', code_prest, taux_tva) ORDER BY id) "
+                                      "FROM ligne_facture WHERE num_interv = '") +
+                          num + "'");
+        };
+        modele.intervention_facture_insert("TM-4", "TM-P2", "1");
+        modele.intervention_facture_insert("TM-6", "TM-P3", "1");
+        QCOMPARE(rates("TM-4"), std::string("TM-P2 10.00"));
+        QCOMPARE(rates("TM-6"), std::string("TM-P3 19.60")); // the rate of 2013
+
+        admin().run("UPDATE prestation SET code_tva = 'reduit' WHERE code_prest = 'TM-P2'");
+        const std::string kept = scalar("SELECT id FROM ligne_facture WHERE num_interv = 'TM-4'");
+        {
+            TransactionScope save(modele);
+            modele.intervention_facture_delete("TM-4");
+            modele.intervention_facture_insert("TM-4", "TM-P2", "2", kept);
+            save.commit();
+        }
+        QCOMPARE(rates("TM-4"), std::string("TM-P2 10.00"));
+        modele.intervention_facture_delete("TM-4");
+        modele.intervention_facture_insert("TM-4", "TM-P2", "1");
+        QCOMPARE(rates("TM-4"), std::string("TM-P2 5.50"));
+
+        // The intermediate rate began in 2012.
+        admin().run("UPDATE prestation SET code_tva = 'intermediaire' WHERE code_prest = 'TM-P2'");
+        try {
+            modele.intervention_facture_insert("TM-7", "TM-P3", "1");
+            modele.intervention_facture_insert("TM-7", "TM-P2", "1");
+            QFAIL("a line without a rate was taken");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString("Aucun taux de TVA « intermediaire » ne s'applique "
+                                                          "au 01/06/2011 (prestation « TM-P2 »)."));
+        }
+        QCOMPARE(rates("TM-7"), std::string("TM-P3 19.60"));
     }
 
     void application_account_cannot_touch_base_tables() {

@@ -311,6 +311,30 @@ private slots:
             std::string("0"));
     }
 
+    // Lines from before VAT keep their amounts, now before tax, and take their service's rate on their
+    // intervention's date: every service is at the normal rate, 19,6 % before 2014, and 20 % where no rate
+    // applies (a date before any rate known).
+    void upgraded_lines_take_their_service_rate() {
+        make_previous_release();
+        const std::string db = upgraded;
+        admin.run("UPDATE " + db + ".intervention SET date_interv = '2013-06-01' WHERE num_interv = '1001'");
+        admin.run("UPDATE " + db + ".intervention SET date_interv = '1999-06-01' WHERE num_interv = '1002'");
+        const std::string lines = "SELECT COUNT(*) FROM " + db + ".ligne_facture";
+        const std::string count = admin.scalar(lines);
+        QVERIFY(admin.scalar(lines + " WHERE num_interv IN ('1001', '1002')") != "0");
+
+        const Finished done = db_load(upgraded, {"--upgrade"});
+        QVERIFY2(done.ok, qPrintable(done.output));
+        QCOMPARE(admin.scalar("SELECT GROUP_CONCAT(DISTINCT CONCAT(IF(num_interv IN ('1001', '1002'), "
+                              "num_interv, 'autres'), ' ', taux_tva) ORDER BY num_interv = '1001' DESC, "
+                              "num_interv = '1002' DESC) FROM " +
+                              db + ".ligne_facture"),
+                 std::string("1001 19.60,1002 20.00,autres 20.00"));
+        QCOMPARE(admin.scalar(lines), count);
+        QCOMPARE(admin.scalar("SELECT COUNT(*) FROM " + db + ".prestation WHERE code_tva <> 'normal'"),
+                 std::string("0"));
+    }
+
     void refused_without_a_database() {
         const Finished missing = db_load("gi_maj_absente", {"--upgrade"});
         QVERIFY(!missing.ok);

@@ -107,10 +107,11 @@ private slots:
     void init() {
         remove_interventions("T-CONC-");
         insert_intervention({.num = num, .date = "2015-06-01"});
-        admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+        admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant, "
+                    "taux_tva) "
                     "VALUES ('" +
-                    num + "', 'DEP01', 'Dépannage chaudière gaz', 95, 'forfait', 1, 95), ('" + num +
-                    "', 'MO01', 'Main-d''œuvre technicien', 58, 'h', 1, 58)");
+                    num + "', 'DEP01', 'Dépannage chaudière gaz', 95, 'forfait', 1, 95, 20), ('" + num +
+                    "', 'MO01', 'Main-d''œuvre technicien', 58, 'h', 1, 58, 20)");
         back_to_interventions();
     }
 

@@ -118,11 +118,13 @@ class TestDetailInterventions : public QObject {
         insert_line(mine + "2", "DEP05", "1");
         insert_line(mine + "2", "PIE05", "3");
         insert_intervention(mine + "3", "2015-06-02");
-        admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
-                    "SELECT '" +
-                    mine +
-                    "3', code_prest, libelle, tarif, unite, 2, tarif * 2 FROM prestation ORDER BY code_prest "
-                    "LIMIT 22");
+        admin().run(
+            "INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant, "
+            "taux_tva) "
+            "SELECT '" +
+            mine +
+            "3', code_prest, libelle, tarif, unite, 2, tarif * 2, 20 FROM prestation ORDER BY code_prest "
+            "LIMIT 22");
         for (const char* n : {"5", "6"}) {
             insert_intervention(mine + n, "2015-06-03");
             insert_line(mine + n, "DEP01", "1");
@@ -217,7 +219,7 @@ private slots:
         QCOMPARE(fd()->edt_numconseiller->text(), QString("CONS01"));
         QCOMPARE(fd()->mmo_conseiller->toPlainText(), QString("CONS01 - Hélène GARNIER"));
         QCOMPARE(f_facture_list->flux()->Count(), 4);
-        QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  472,50 €"));
+        QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  567,00 € TTC"));
     }
 
     // Nothing of the intervention shown before stays in the form: not its values, its invoice, its mode,
@@ -265,7 +267,7 @@ private slots:
         QCOMPARE(fd()->edt_hdeb->time().hour(), QTime::currentTime().hour());
         QVERIFY(fd()->edt_hdeb->time() < fd()->edt_hfin->time());
         QCOMPARE(f_facture_list->flux()->Count(), 0);
-        QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  0,00 €"));
+        QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  0,00 € TTC"));
         QVERIFY(fd()->btn_valider->isVisible());
         QVERIFY(fd()->btn_annuler->isVisible());
         QVERIFY(!fd()->btn_retour->isVisible());

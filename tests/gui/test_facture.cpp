@@ -83,7 +83,7 @@ class TestFacture : public QObject {
         f_facture_list->Init(affi);
         show_docked(f_facture_list);
         f_facture_list->affi_data(modele.intervention_facture(num));
-        f_facture_list->total(num);
+        f_facture_list->affi_totaux();
     }
 
     void activate_host() {
@@ -134,8 +134,10 @@ private slots:
         QVERIFY(f_facture_list->pnl_btn_page->isVisible()); // a long invoice has more than one page
         QVERIFY(!f_facture_ajout->isVisible());
         QCOMPARE(f_facture_list->lbl_titre->text(), QString("Prestations effectuées :"));
-        QCOMPARE(cells(0), QStringList({"code", "désignation", "tarif", "qté", "type", "montant"}));
-        QCOMPARE(cells(1), QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "2,5", "h", "87,50"}));
+        QCOMPARE(cells(0),
+                 QStringList({"code", "désignation", "tarif", "qté", "type", "montant HT", "TVA"}));
+        QCOMPARE(cells(1),
+                 QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "2,5", "h", "87,50", "20"}));
     }
 
     // Both totals are written alike, whether the server or the lines in memory give them.
@@ -143,10 +145,10 @@ private slots:
         QTest::addColumn<QString>("num");
         QTest::addColumn<QString>("expected");
         QTest::newRow("invoice with lines") << "1002"
-                                            << "  472,50 €";
-        QTest::newRow("no line") << QString::fromStdString(essai) << "  0,00 €";
+                                            << "  567,00 € TTC";
+        QTest::newRow("no line") << QString::fromStdString(essai) << "  0,00 € TTC";
         QTest::newRow("unknown intervention") << "INCONNUE"
-                                              << "  0,00 €";
+                                              << "  0,00 € TTC";
     }
     void totals() {
         QFETCH(QString, num);
@@ -195,32 +197,32 @@ private slots:
         QTest::addColumn<QString>("qte");
         QTest::addColumn<QStringList>("line");
         QTest::addColumn<QString>("expected_total");
-        // Intervention 1001 holds 149,90 €.
+        // Intervention 1001 holds 149,90 € HT, every line at 20 %.
         QTest::newRow("code, no quantity: one")
             << "code"
             << "MO01"
-            << "" << QStringList({"MO01", "Main-d'œuvre technicien", "58,00", "1", "h", "58,00"})
-            << "  207,90 €";
+            << "" << QStringList({"MO01", "Main-d'œuvre technicien", "58,00", "1", "h", "58,00", "20"})
+            << "  249,48 € TTC";
         QTest::newRow("label, decimal quantity")
             << "type"
             << "Main-d'œuvre apprenti"
-            << "2,5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "2,5", "h", "87,50"})
-            << "  237,40 €";
+            << "2,5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "2,5", "h", "87,50", "20"})
+            << "  284,88 € TTC";
         QTest::newRow("the keypad's full stop")
             << "type"
             << "Main-d'œuvre apprenti"
-            << "1.5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "1,5", "h", "52,50"})
-            << "  202,40 €";
+            << "1.5" << QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "1,5", "h", "52,50", "20"})
+            << "  242,88 € TTC";
         QTest::newRow("half a cent rounds up")
             << "code"
             << "PIE01"
-            << "1,25" << QStringList({"PIE01", "Thermocouple", "28,50", "1,25", "u", "35,63"})
-            << "  185,53 €";
+            << "1,25" << QStringList({"PIE01", "Thermocouple", "28,50", "1,25", "u", "35,63", "20"})
+            << "  222,64 € TTC";
         QTest::newRow("blanks around the quantity")
             << "type"
             << "Frais kilométriques"
-            << " 48 " << QStringList({"DPL02", "Frais kilométriques", "0,65", "48", "km", "31,20"})
-            << "  181,10 €";
+            << " 48 " << QStringList({"DPL02", "Frais kilométriques", "0,65", "48", "km", "31,20", "20"})
+            << "  217,32 € TTC";
     }
     void picking_a_service_adds_its_line() {
         QFETCH(QString, cle);
@@ -262,7 +264,7 @@ private slots:
         recorder().clear();
         f_facture_ajout->btn_prest_annuler->click();
         QCOMPARE(line_count(), 2);
-        QCOMPARE(total(), QString("  149,90 €"));
+        QCOMPARE(total(), QString("  179,88 € TTC"));
         QVERIFY(!f_facture_ajout->isVisible());
         QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
     }
@@ -317,9 +319,9 @@ private slots:
 
         f_facture_ajout->mskedt_prest_qte->setText("3");
         QTest::keyClick(f_facture_ajout->mskedt_prest_qte, Qt::Key_Return);
-        QCOMPARE(cells(1), QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "3", "h", "105,00"}));
+        QCOMPARE(cells(1), QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "3", "h", "105,00", "20"}));
         QCOMPARE(line_count(), 4);
-        QCOMPARE(total(), QString("  490,00 €"));
+        QCOMPARE(total(), QString("  588,00 € TTC"));
         QCOMPARE(f_facture_list->sg_liste->Row(), 1);
         QVERIFY(!f_facture_ajout->isVisible());
         QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
@@ -329,7 +331,7 @@ private slots:
         f_facture_ajout->mskedt_prest_qte->setText("9");
         f_facture_ajout->btn_prest_annuler->click();
         QCOMPARE(cells(1)[3], QString("3"));
-        QCOMPARE(total(), QString("  490,00 €"));
+        QCOMPARE(total(), QString("  588,00 € TTC"));
         QVERIFY(f_facture_list->pnl_btn_ligne->isVisible());
     }
 
@@ -366,7 +368,7 @@ private slots:
         QTest::keyClicks(f_facture_ajout->mskedt_prest_qte, "1.5");
         QTest::keyClick(f_facture_ajout->mskedt_prest_qte, Qt::Key_Return);
         QCOMPARE(line_count(), 3);
-        QCOMPARE(cells(3), QStringList({"PIE09", "Joints et raccords", "6,80", "1,5", "u", "10,20"}));
+        QCOMPARE(cells(3), QStringList({"PIE09", "Joints et raccords", "6,80", "1,5", "u", "10,20", "20"}));
         QVERIFY(!f_facture_ajout->isVisible());
 
         f_facture_list->btn_line_add->click();
@@ -402,7 +404,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Delete);
         QCOMPARE(line_count(), 1);
         QCOMPARE(cells(1)[0], QString("PIE05"));
-        QCOMPARE(total(), QString("  39,90 €"));
+        QCOMPARE(total(), QString("  47,88 € TTC"));
 
         open_invoice("1001", true);
         recorder().clear();
@@ -453,10 +455,10 @@ private slots:
         f_facture_list->btn_line_add->click();
         pick(f_facture_ajout->cbo_prest_code, "DEP01");
         f_facture_ajout->btn_prest_valider->click();
-        QCOMPARE(total(), QString("  95,00 €"));
+        QCOMPARE(total(), QString("  114,00 € TTC"));
         f_facture_list->btn_line_delete->click();
         QCOMPARE(line_count(), 0);
-        QCOMPARE(total(), QString("  0,00 €"));
+        QCOMPARE(total(), QString("  0,00 € TTC"));
         QVERIFY(!f_facture_list->btn_line_delete->isEnabled());
     }
 
@@ -489,7 +491,7 @@ private slots:
         f_facture_ajout->btn_prest_valider->click();
         QCOMPARE(line_count(), 4);
         const QString in_memory = total();
-        QCOMPARE(in_memory, QString("  174,73 €")); // 35,63 + 87,50 + 31,20 + 20,40
+        QCOMPARE(in_memory, QString("  209,68 € TTC")); // 35,63 + 87,50 + 31,20 + 20,40, and 20 % of it
         std::vector<QStringList> lines;
         for (int r = 1; r <= 4; ++r)
             lines.push_back(cells(r));

@@ -28,6 +28,12 @@ QString words(const QString& path) {
     return pdf_text(path).simplified();
 }
 
+// The total TTC that the form shows beside the invoice's title ("567,00 € TTC"), as the sheet writes it.
+QString total_shown() {
+    QString total = f_facture_list->lbl_facture_total->text().trimmed();
+    return total.remove(" TTC");
+}
+
 } // namespace
 
 class TestImpression : public QObject {
@@ -66,10 +72,14 @@ class TestImpression : public QObject {
                                  .depart = "11:45:00"});
         for (const auto& [code, qte] : {std::pair{"MO01", "2.5"}, {"DEP05", "1"}, {"PIE05", "3"}})
             insert_line(mine + "1", code, qte);
-        admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) "
+        // The unblocking entered at 10 % (work in a dwelling): the sheet has two rates.
+        admin().run("UPDATE ligne_facture SET taux_tva = 10 WHERE num_interv = '" + mine +
+                    "1' AND code_prest = 'DEP05'");
+        admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant, "
+                    "taux_tva) "
                     "SELECT '" +
                     mine +
-                    "2', p.code_prest, p.libelle, p.tarif, p.unite, n.q, p.tarif * n.q FROM prestation p "
+                    "2', p.code_prest, p.libelle, p.tarif, p.unite, n.q, p.tarif * n.q, 20 FROM prestation p "
                     "CROSS JOIN (SELECT 1 AS q UNION SELECT 2 "
                     "UNION SELECT 3) n ORDER BY p.code_prest, n.q LIMIT 60");
     }
@@ -185,9 +195,12 @@ private slots:
         QCOMPARE(lines.split('|').size(), 3);
         for (const QString& line : lines.split('|'))
             QVERIFY2(text.contains(line), qPrintable(line + " not in " + text));
-        const QString total = fd()->findChild<QLabel*>("lbl_facture_total")->text().trimmed();
-        QVERIFY(total.endsWith(" €"));
-        QVERIFY2(text.contains("Total : " + total), qPrintable(total));
+        QVERIFY2(text.contains("Total TTC : " + total_shown()), qPrintable(text));
+        // Per rate the base and the VAT, then the totals, as the form shows them under the lines.
+        const QString rates = f_facture_list->lbl_facture_tva->text();
+        QVERIFY(rates.contains("TVA 10 % sur 110,00 € : 11,00 €"));
+        QVERIFY(rates.contains("TVA 20 % sur "));
+        QVERIFY2(text.contains(rates.simplified()), qPrintable(rates.simplified() + " not in " + text));
         for (const char* shown :
              {"n° T-PRINT-1", "de 08:30 à 11:45", "Remplacement du circulateur", "T-PRINT-CT"})
             QVERIFY2(text.contains(shown), qPrintable(shown));
@@ -205,7 +218,7 @@ private slots:
         QVERIFY(pages > 1);
         const QString text = words(recorder().preview_pdf);
         QVERIFY(text.contains(QString("page %1 / %1").arg(pages)));
-        QVERIFY(text.contains("Total : " + fd()->findChild<QLabel*>("lbl_facture_total")->text().trimmed()));
+        QVERIFY(text.contains("Total TTC : " + total_shown()));
     }
 
     // Where the intervention can be changed, the sheet shows it as saved, never an entry left unsaved.

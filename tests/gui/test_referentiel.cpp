@@ -53,7 +53,9 @@ void fill(Tf_fiche_referentiel* fiche, const QStringList& entries) {
         if (champ->chk) {
             champ->chk->setChecked(value == "1");
         } else if (champ->cbo) {
-            champ->cbo->setCurrentText(value);
+            // A choice is given by the value saved, whatever the list shows of it.
+            QVERIFY2(champ->cbo->findData(value) >= 0, qPrintable(entry));
+            champ->cbo->setCurrentIndex(champ->cbo->findData(value));
         } else {
             champ->edt->setFocus();
             champ->edt->selectAll();
@@ -638,7 +640,7 @@ private slots:
         p.liste->btn_line_edit->click();
         fill(p.fiche, {"retire=1"});
         p.fiche->btn_valider->click();
-        QCOMPARE(row(p.liste, 1)[4], QString("oui"));
+        QCOMPARE(row(p.liste, 1)[5], QString("oui"));
         QVERIFY(!modele.intervention_prestation_tous()->Position("code", "DEP05"));
         auto lines = modele.intervention_facture("1001");
         QVERIFY(lines->Position("code", "DEP05"));
@@ -702,37 +704,49 @@ private slots:
         search(p, "MO03");
         p.liste->sg_liste->setRow(1);
         p.liste->btn_line_edit->click();
-        fill(p.fiche, {"tarif=40"});
+        QCOMPARE(p.fiche->champ("code_tva")->cbo->currentText(), QString("taux normal, 20 %"));
+        fill(p.fiche, {"tarif=40", "code_tva=intermediaire"});
         p.fiche->btn_valider->click();
         QCOMPARE(row(p.liste, 1)[2], QString("40,00"));
+        QCOMPARE(row(p.liste, 1)[4], QString("taux intermédiaire"));
 
         f_gabarit->item_interventions->trigger();
         auto* form = f_detail_interventions;
         form->edit("1002");
         QCOMPARE(f_facture_list->sg_liste->Cells(2, 1), QString("35,00")); // MO03 as it was invoiced
+        QCOMPARE(f_facture_list->sg_liste->Cells(6, 1), QString("20"));
         form->btn_valider->click();
         QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
         QCOMPARE(lines(), before);
         QCOMPARE(modele.intervention_montant_total("1002"), total);
 
-        // A new quantity on an old line: its own price; a new line: today's.
+        // A new quantity on an old line: its own price and rate; a new line: today's.
         form->edit("1002");
         f_facture_list->sg_liste->setRow(1);
         f_facture_list->btn_line_edit->click();
         f_facture_ajout->mskedt_prest_qte->setText("3");
         f_facture_ajout->btn_prest_valider->click();
+        admin().run("UPDATE prestation SET code_tva = 'reduit' WHERE code_prest = 'DEP02'");
         add_service("DEP02", "2");
-        QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  730,00 €")); // 472,50 + 17,50 + 240,00
+        // 472,50 + 17,50 at 20 %, 240,00 at 5,5 %.
+        QCOMPARE(f_facture_list->lbl_facture_total->text(), QString("  841,20 € TTC"));
+        const QString rates = f_facture_list->lbl_facture_tva->text();
+        for (const char* shown : {"TVA 20 % sur 490,00 €", "98,00 €", "TVA 5,5 % sur 240,00 €", "13,20 €",
+                                  "Total HT", "730,00 €", "Total TVA", "111,20 €", "Total TTC", "841,20 €"})
+            QVERIFY2(rates.contains(shown), qPrintable(shown + (" not in " + rates)));
         form->btn_valider->click();
         QVERIFY2(recorder().shown.isEmpty(), qPrintable(recorder().shown.join("; ")));
         auto saved = modele.intervention_facture("1002");
-        QVERIFY(saved->Position("code", "MO03"));
-        QCOMPARE(saved->Read()->ObtenirValeur("montant"), std::string("105"));
+        QCOMPARE(admin().scalar("SELECT GROUP_CONCAT(CONCAT_WS(' ', code_prest, tarif, taux_tva) ORDER BY "
+                                "code_prest) FROM ligne_facture WHERE num_interv = '1002' AND code_prest IN "
+                                "('MO03', 'DEP02')"),
+                 std::string("DEP02 120.00 5.50,MO03 35.00 20.00"));
         QVERIFY(saved->Position("code", "DEP02"));
         QCOMPARE(saved->Read()->ObtenirValeur("tarif"), std::string("120"));
         QCOMPARE(modele.intervention_montant_total("1002"), std::string("730"));
 
-        admin().run("UPDATE prestation SET tarif = 35 WHERE code_prest = 'MO03'");
+        admin().run("UPDATE prestation SET tarif = 35, code_tva = 'normal' WHERE code_prest = 'MO03'");
+        admin().run("UPDATE prestation SET code_tva = 'normal' WHERE code_prest = 'DEP02'");
         admin().run("DELETE FROM ligne_facture WHERE num_interv = '1002' AND code_prest = 'DEP02'");
         admin().run("UPDATE ligne_facture SET qte = 2.5, montant = 87.5 WHERE num_interv = '1002' AND "
                     "code_prest = 'MO03'");

@@ -61,10 +61,10 @@ void insert_intervention(const TestIntervention& i) {
 }
 
 void insert_line(const std::string& num, const std::string& code, const std::string& qte) {
-    admin().run(
-        "INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant) SELECT " +
-        sql_text(num) + ", code_prest, libelle, tarif, unite, " + qte + ", ROUND(tarif * " + qte +
-        ", 2) FROM prestation WHERE code_prest = " + sql_text(code));
+    admin().run("INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, montant, "
+                "taux_tva) SELECT " +
+                sql_text(num) + ", code_prest, libelle, tarif, unite, " + qte + ", ROUND(tarif * " + qte +
+                ", 2), 20 FROM prestation WHERE code_prest = " + sql_text(code));
 }
 
 void remove_interventions(const std::string& prefix) {

@@ -11,6 +11,15 @@
 
 namespace {
 
+// The totals of the sheet's lines, as the server's lines give them.
+void totaliser(FicheIntervention& fiche) {
+    std::vector<MontantHt> lignes;
+    for (const auto& l : fiche.lignes)
+        lignes.push_back({*Montant::lire(l.montant), *Taux::lire(l.tva)});
+    fiche.totaux = calculer_tva(lignes);
+}
+
+// Work in a dwelling at 10 %, the travel at 20 %.
 FicheIntervention sample() {
     FicheIntervention fiche;
     fiche.num_interv = "I2015-0042";
@@ -24,10 +33,10 @@ FicheIntervention sample() {
     fiche.installateur = "Thermo Services Rhône";
     fiche.num_cons = "CS03";
     fiche.conseiller = "CS03 - Hélène LEFÈVRE";
-    fiche.lignes = {{"ENT01", "Entretien chaudière gaz", "95", "1", "forfait", "95"},
-                    {"DEP02", "Déplacement", "0,6", "35", "km", "21"},
-                    {"MO01", "Main-d'œuvre", "45,5", "1,5", "h", "68,25"}};
-    fiche.total = "184,25";
+    fiche.lignes = {{"ENT01", "Entretien chaudière gaz", "95", "1", "forfait", "95", "10"},
+                    {"DEP02", "Déplacement", "0,6", "35", "km", "21", "20"},
+                    {"MO01", "Main-d'œuvre", "45,5", "1,5", "h", "68,25", "10"}};
+    totaliser(fiche);
     return fiche;
 }
 
@@ -41,9 +50,9 @@ FicheIntervention long_invoice(int lines) {
         std::string designation = "Remplacement de pièce";
         for (int words = 0; words < i % 4 * 5; ++words)
             designation += " détaillée";
-        fiche.lignes.push_back({"P" + n, designation + " fin" + n, "12,5", "2", "u", "25"});
+        fiche.lignes.push_back({"P" + n, designation + " fin" + n, "12,5", "2", "u", "25", "20"});
     }
-    fiche.total = std::to_string(lines * 25);
+    totaliser(fiche);
     return fiche;
 }
 
@@ -72,10 +81,15 @@ private slots:
              {"Confort Rhône Maintenance", "24 rue Servient", "69003 Lyon", "Fiche d'intervention",
               "n° I2015-0042", "12/03/2015", "de 08:30 à 10:15", "Entretien annuel de la chaudière", "CT0007",
               "12 rue de l'Église 69001 Lyon", "Garçon Françoise", "Thermo Services Rhône",
-              "Conseiller CS03 - Hélène LEFÈVRE", "ENT01 Entretien chaudière gaz 95,00 € 1 forfait 95,00 €",
-              "DEP02 Déplacement 0,60 € 35 km 21,00 €", "MO01 Main-d'œuvre 45,50 € 1,5 h 68,25 €",
-              "Total : 184,25 €", "page 1 / 1"})
+              "Conseiller CS03 - Hélène LEFÈVRE",
+              "ENT01 Entretien chaudière gaz 95,00 € 1 forfait 95,00 € 10 %",
+              "DEP02 Déplacement 0,60 € 35 km 21,00 € 20 %", "MO01 Main-d'œuvre 45,50 € 1,5 h 68,25 € 10 %",
+              "page 1 / 1"})
             QVERIFY2(text.contains(expected), expected);
+        // Per rate, highest first, the base and its VAT (10 % of 163,25 rounded once), then the totals.
+        QVERIFY2(text.contains("TVA 20 % sur 21,00 € : 4,20 € TVA 10 % sur 163,25 € : 16,33 € "
+                               "Total HT : 184,25 € Total TVA : 20,53 € Total TTC : 204,78 €"),
+                 qPrintable(text));
         // The advisor's number once: the server's name of the advisor already starts with it.
         QCOMPARE(text.count("CS03"), 1);
     }
@@ -99,7 +113,9 @@ private slots:
                          .hasMatch(),
                      qPrintable(text.mid(footer)));
             page_texts.push_back(words(text.left(footer)));
-            QVERIFY(page_texts.back().contains("Code Désignation Prix unitaire Quantité Unité Montant"));
+            QVERIFY2(
+                page_texts.back().contains("Code Désignation Prix unitaire Quantité Unité Montant HT TVA"),
+                qPrintable(page_texts.back().left(600)));
         }
         int previous_page = 1;
         for (int i = 1; i <= lines; ++i) {
@@ -117,8 +133,8 @@ private slots:
             previous_page = page_of_code;
         }
         QCOMPARE(previous_page, pages);
-        QVERIFY(page_texts.back().contains("Total : 2250,00 €"));
-        QVERIFY(!page_texts.front().contains("Total :"));
+        QVERIFY(page_texts.back().contains("Total TTC : 2700,00 €"));
+        QVERIFY(!page_texts.front().contains("Total TTC"));
     }
 
     void cancelled_pdf_leaves_no_file() {
