@@ -692,17 +692,22 @@ private slots:
                     "('TM-P2', 'Travaux en logement', 100, 'u', 'intermediaire'), "
                     "('TM-P3', 'Pièce', 10, 'u', 'normal')");
         admin().run("INSERT INTO intervention (num_interv, date_interv, objet, num_contrat, num_cons) VALUES "
-                    "('TM-6', '2013-06-01', '', 'TM-CT1', 'TM-CS1'), ('TM-7', '2011-06-01', '', 'TM-CT1', "
+                    "('TM-R1', '2013-06-01', '', 'TM-CT1', 'TM-CS1'), ('TM-R2', '2011-06-01', '', 'TM-CT1', "
                     "'TM-CS1')");
+        // Interventions of this test only: the listings' tests expect the fixture's alone.
+        const auto remove = qScopeGuard([] {
+            admin().run("DELETE FROM ligne_facture WHERE num_interv IN ('TM-4', 'TM-R1', 'TM-R2')");
+            admin().run("DELETE FROM intervention WHERE num_interv IN ('TM-R1', 'TM-R2')");
+        });
         const auto rates = [](const char* num) {
             return scalar(std::string("SELECT GROUP_CONCAT(CONCAT_WS(' ', code_prest, taux_tva) ORDER BY id) "
                                       "FROM ligne_facture WHERE num_interv = '") +
                           num + "'");
         };
         modele.intervention_facture_insert("TM-4", "TM-P2", "1");
-        modele.intervention_facture_insert("TM-6", "TM-P3", "1");
+        modele.intervention_facture_insert("TM-R1", "TM-P3", "1");
         QCOMPARE(rates("TM-4"), std::string("TM-P2 10.00"));
-        QCOMPARE(rates("TM-6"), std::string("TM-P3 19.60")); // the rate of 2013
+        QCOMPARE(rates("TM-R1"), std::string("TM-P3 19.60")); // the rate of 2013
 
         admin().run("UPDATE prestation SET code_tva = 'reduit' WHERE code_prest = 'TM-P2'");
         const std::string kept = scalar("SELECT id FROM ligne_facture WHERE num_interv = 'TM-4'");
@@ -720,14 +725,14 @@ private slots:
         // The intermediate rate began in 2012.
         admin().run("UPDATE prestation SET code_tva = 'intermediaire' WHERE code_prest = 'TM-P2'");
         try {
-            modele.intervention_facture_insert("TM-7", "TM-P3", "1");
-            modele.intervention_facture_insert("TM-7", "TM-P2", "1");
+            modele.intervention_facture_insert("TM-R2", "TM-P3", "1");
+            modele.intervention_facture_insert("TM-R2", "TM-P2", "1");
             QFAIL("a line without a rate was taken");
         } catch (const DatabaseError& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QString("Aucun taux de TVA « intermediaire » ne s'applique "
                                                           "au 01/06/2011 (prestation « TM-P2 »)."));
         }
-        QCOMPARE(rates("TM-7"), std::string("TM-P3 19.60"));
+        QCOMPARE(rates("TM-R2"), std::string("TM-P3 19.60"));
     }
 
     void application_account_cannot_touch_base_tables() {
