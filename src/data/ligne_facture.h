@@ -10,7 +10,7 @@ inline constexpr std::string_view code = "code";
 inline constexpr std::string_view designation = "désignation";
 inline constexpr std::string_view tarif = "tarif";
 inline constexpr std::string_view qte = "qté";
-inline constexpr std::string_view type = "type"; // the unit of the service: h, u, forfait, km
+inline constexpr std::string_view type = "type";       // the unit of the service: h, u, forfait, km
 inline constexpr std::string_view montant = "montant"; // before tax
 inline constexpr std::string_view tva = "tva";         // the line's VAT rate, a percentage
 // Not shown: the number of a line already invoiced, which keeps its price when the invoice is written back.

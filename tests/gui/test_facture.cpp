@@ -134,8 +134,7 @@ private slots:
         QVERIFY(f_facture_list->pnl_btn_page->isVisible()); // a long invoice has more than one page
         QVERIFY(!f_facture_ajout->isVisible());
         QCOMPARE(f_facture_list->lbl_titre->text(), QString("Prestations effectuées :"));
-        QCOMPARE(cells(0),
-                 QStringList({"code", "désignation", "tarif", "qté", "type", "montant HT", "TVA"}));
+        QCOMPARE(cells(0), QStringList({"code", "désignation", "tarif", "qté", "type", "montant HT", "TVA"}));
         QCOMPARE(cells(1),
                  QStringList({"MO03", "Main-d'œuvre apprenti", "35,00", "2,5", "h", "87,50", "20"}));
     }
