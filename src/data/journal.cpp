@@ -1,5 +1,7 @@
 #include "journal.h"
 
+#include "version.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>

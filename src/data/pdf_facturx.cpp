@@ -118,10 +118,10 @@ QByteArray pdf_facturx(const QByteArray& pdf, const QByteArray& xml, const Metad
     flux.setSubtype("text/xml").setCreationDate(date).setModDate(date);
     auto fichier = QPDFFileSpecObjectHelper::createFileSpec(document, nom_fichier, flux);
     fichier.setDescription("Factur-X");
-    QPDFObjectHandle specification = fichier.getObjectHandle();
-    specification.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Data"));
+    QPDFObjectHandle piece_jointe = fichier.getObjectHandle();
+    piece_jointe.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Data"));
     QPDFEmbeddedFileDocumentHelper(document).replaceEmbeddedFile(nom_fichier, fichier);
-    catalogue.replaceKey("/AF", QPDFObjectHandle::newArray({specification}));
+    catalogue.replaceKey("/AF", QPDFObjectHandle::newArray({piece_jointe}));
 
     QPDFObjectHandle metadonnees = document.newStream(xmp(m));
     metadonnees.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
