@@ -186,6 +186,21 @@ BEGIN
   SET SESSION foreign_key_checks = 1, unique_checks = 1, check_constraint_checks = 1;
 END $$
 
+-- Rôle minimal que demande une procédure appelable : elle l'annonce par
+-- CALL priv_exiger_role('saisie' | 'facturation' | 'responsable' |
+-- 'administrateur') juste après priv_garde(). Tant que chaque poste se
+-- connecte par le compte commun de l'application, tout appelant a tous les
+-- rôles : seul un nom de rôle inconnu (une faute dans une procédure) est
+-- refusé.
+DROP PROCEDURE IF EXISTS priv_exiger_role $$
+CREATE PROCEDURE priv_exiger_role(p_role VARCHAR(20))
+  SQL SECURITY DEFINER
+BEGIN
+  IF p_role IS NULL OR p_role NOT IN ('saisie', 'facturation', 'responsable', 'administrateur') THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Rôle inconnu dans une procédure de la base.';
+  END IF;
+END $$
+
 -- Nom affiché (« Prénom NOM ») de chaque conseiller pour les listes :
 -- tmp_nom_conseiller, recréée à chaque appel, en mémoire avec index de
 -- hachage : quelques centaines de lignes copiées une fois, au lieu d'une
