@@ -4,7 +4,23 @@
 
 #include "nombre.h"
 
-TRowMaker::TRowMaker(const TDataSet& source) {
+namespace {
+
+constexpr std::size_t first_block_size = 1024;
+constexpr std::size_t largest_block_size = 64 * 1024;
+
+} // namespace
+
+struct TRowMaker::Block {
+    explicit Block(std::size_t size) : storage(new char[size]), size(size) {}
+    // Never moved once made: the rows are handed out while more are added.
+    std::deque<TTableauAssociatif> rows;
+    std::unique_ptr<char[]> storage;
+    std::size_t size;
+    std::size_t used = 0;
+};
+
+TRowMaker::TRowMaker(const TDataSet& source) : next_block_size_(first_block_size) {
     auto names = std::make_shared<TTableauAssociatif::Keys>();
     for (int f = 0; f < source.FieldCount(); ++f) {
         auto name = source.FieldName(f);
@@ -17,11 +33,24 @@ TRowMaker::TRowMaker(const TDataSet& source) {
     keys_ = std::move(names);
 }
 
+void TRowMaker::start_block(std::size_t row_size) {
+    const std::size_t size = std::max(next_block_size_, row_size);
+    block_ = std::make_shared<Block>(size);
+    next_block_size_ = std::min(2 * next_block_size_, largest_block_size);
+}
+
 TRow TRowMaker::make_row(const TDataSet& source) {
     values_.assign(keys_->size(), {});
     for (std::size_t f = 0; f < slot_of_field_.size(); ++f)
         values_[slot_of_field_[f]] = source.AsString(static_cast<int>(f));
-    return std::make_shared<TTableauAssociatif>(keys_, values_);
+    const std::size_t size = TTableauAssociatif::packed_size(values_);
+    // A row of long texts (a description) has a buffer of its own rather than most of a block.
+    if (size > largest_block_size / 4) return std::make_shared<TTableauAssociatif>(keys_, values_);
+    if (!block_ || block_->size - block_->used < size) start_block(size);
+    auto& row = block_->rows.emplace_back(keys_, values_, block_->storage.get() + block_->used);
+    block_->used += size;
+    // The row shares the block's reference count: the block lives while any of its rows does.
+    return TRow(block_, &row);
 }
 
 TRow TLoadDataSet::AjouterEnreg(TDataSet& dataset) const {

@@ -21,15 +21,26 @@ using TResultDataSet = std::deque<TRow>;
 // Makes rows from the current record of a source: field names become keys in order, shared by every row
 // made, and a repeated name keeps the position of its first field (the value of the last one wins, as an
 // update by key would).
+//
+// A listing is a million rows: made one by one, each would cost two allocations and a reference count of
+// its own, more than the client library's whole copy of the result. The rows are made instead in blocks
+// that hold hundreds of them and their values side by side, and each row shares its block's reference
+// count. A block lives while any of its rows does.
 class TRowMaker {
 public:
     explicit TRowMaker(const TDataSet& source);
     TRow make_row(const TDataSet& source);
 
 private:
+    struct Block;
+    void start_block(std::size_t row_size);
+
     std::shared_ptr<const TTableauAssociatif::Keys> keys_;
     std::vector<int> slot_of_field_;
     std::vector<std::string_view> values_;
+    std::shared_ptr<Block> block_;
+    // The size of the next block's values: small for the first, for a result of a few rows, then growing.
+    std::size_t next_block_size_;
 };
 
 // An in-memory table of text rows with a 1-based cursor: the cursor designates the row that the next

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 std::string_view PElementTableauAssociatif::cle() const {
     return row_->key_at(position_);
@@ -14,34 +15,90 @@ std::string_view PElementTableauAssociatif::valeur() const {
 
 TTableauAssociatif::TTableauAssociatif(std::shared_ptr<const Keys> keys,
                                        const std::vector<std::string_view>& values)
-    : keys_(std::move(keys)), count_(static_cast<std::uint32_t>(values.size())) {
-    std::size_t size = texts_start();
+    : keys_(std::move(keys)) {
+    set_values(values);
+}
+
+TTableauAssociatif::TTableauAssociatif(std::shared_ptr<const Keys> keys,
+                                       const std::vector<std::string_view>& values, char* storage)
+    : keys_(std::move(keys)), data_(storage), count_(static_cast<std::uint32_t>(values.size())),
+      owns_data_(false) {
+    pack(values, storage);
+}
+
+TTableauAssociatif::TTableauAssociatif(const TTableauAssociatif& other)
+    : keys_(other.keys_), count_(other.count_) {
+    if (const std::size_t size = other.data_size()) {
+        data_ = new char[size];
+        std::memcpy(data_, other.data_, size);
+    }
+}
+
+TTableauAssociatif::TTableauAssociatif(TTableauAssociatif&& other) noexcept
+    : keys_(std::move(other.keys_)), data_(std::exchange(other.data_, nullptr)),
+      count_(std::exchange(other.count_, 0)), owns_data_(std::exchange(other.owns_data_, true)) {}
+
+TTableauAssociatif& TTableauAssociatif::operator=(TTableauAssociatif other) noexcept {
+    std::swap(keys_, other.keys_);
+    std::swap(data_, other.data_);
+    std::swap(count_, other.count_);
+    std::swap(owns_data_, other.owns_data_);
+    return *this;
+}
+
+TTableauAssociatif::~TTableauAssociatif() {
+    if (owns_data_) delete[] data_;
+}
+
+std::size_t TTableauAssociatif::packed_size(const std::vector<std::string_view>& values) {
+    std::size_t size = values.size() * sizeof(std::uint32_t);
     for (auto v : values)
         size += v.size();
-    data_.resize(size);
+    return size;
+}
+
+void TTableauAssociatif::pack(const std::vector<std::string_view>& values, char* storage) {
     std::uint32_t end = 0;
-    char* text = data_.data() + texts_start();
+    char* text = storage + values.size() * sizeof end;
     for (std::size_t i = 0; i < values.size(); ++i) {
         // A NULL column arrives as a view with no data at all: copied as a range, it is simply empty.
         std::copy(values[i].begin(), values[i].end(), text + end);
         end += static_cast<std::uint32_t>(values[i].size());
-        set_end(static_cast<int>(i), end);
+        std::memcpy(storage + i * sizeof end, &end, sizeof end);
     }
+}
+
+void TTableauAssociatif::set_values(const std::vector<std::string_view>& values) {
+    const std::size_t size = packed_size(values);
+    char* storage = size == 0 ? nullptr : new char[size];
+    // The values may lie in the buffer being replaced: it goes only once they are copied.
+    pack(values, storage);
+    if (owns_data_) delete[] data_;
+    data_ = storage;
+    owns_data_ = true;
+    count_ = static_cast<std::uint32_t>(values.size());
+}
+
+std::vector<std::string_view> TTableauAssociatif::values() const {
+    std::vector<std::string_view> all(count_);
+    for (int i = 0; i < GetCount(); ++i)
+        all[i] = value_at(i);
+    return all;
+}
+
+std::size_t TTableauAssociatif::data_size() const {
+    return count_ == 0 ? 0 : texts_start() + end_of(static_cast<int>(count_) - 1);
 }
 
 std::uint32_t TTableauAssociatif::end_of(int index) const {
     std::uint32_t end;
-    std::memcpy(&end, data_.data() + index * sizeof end, sizeof end);
+    std::memcpy(&end, data_ + index * sizeof end, sizeof end);
     return end;
-}
-
-void TTableauAssociatif::set_end(int index, std::uint32_t end) {
-    std::memcpy(data_.data() + index * sizeof end, &end, sizeof end);
 }
 
 std::string_view TTableauAssociatif::value_at(int index) const {
     const std::uint32_t begin = index == 0 ? 0 : end_of(index - 1);
-    return std::string_view(data_).substr(texts_start() + begin, end_of(index) - begin);
+    return std::string_view(data_ + texts_start() + begin, end_of(index) - begin);
 }
 
 void TTableauAssociatif::check_position(int index) const {
@@ -64,12 +121,9 @@ void TTableauAssociatif::AjoutElement(std::string_view cle, std::string_view val
                                                 : std::make_shared<Keys>(keys_ ? *keys_ : Keys{});
     keys->emplace_back(cle);
     keys_ = std::move(keys);
-    const std::uint32_t end =
-        (count_ == 0 ? 0 : end_of(static_cast<int>(count_) - 1)) + static_cast<std::uint32_t>(valeur.size());
-    data_.insert(texts_start(), sizeof end, '\0');
-    ++count_;
-    set_end(static_cast<int>(count_) - 1, end);
-    data_.append(valeur);
+    auto all = values();
+    all.push_back(valeur);
+    set_values(all);
 }
 
 void TTableauAssociatif::AjoutElement(int index, std::string_view valeur) {
@@ -78,12 +132,9 @@ void TTableauAssociatif::AjoutElement(int index, std::string_view valeur) {
 }
 
 void TTableauAssociatif::replace_value(int index, std::string_view valeur) {
-    const std::uint32_t begin = index == 0 ? 0 : end_of(index - 1);
-    const std::uint32_t old_size = end_of(index) - begin;
-    data_.replace(texts_start() + begin, old_size, valeur);
-    const auto delta = static_cast<std::int64_t>(valeur.size()) - old_size;
-    for (int i = index; i < GetCount(); ++i)
-        set_end(i, static_cast<std::uint32_t>(end_of(i) + delta));
+    auto all = values();
+    all[index] = valeur;
+    set_values(all);
 }
 
 std::string TTableauAssociatif::ObtenirValeur(std::string_view cle) const {

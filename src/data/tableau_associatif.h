@@ -34,8 +34,9 @@ private:
 //
 // Rows of one result all carry the same column names, so the key list is shared between them and copied
 // only when one row gains a key of its own. The values of a row are packed in one buffer, after their end
-// offsets: a loaded table of many thousand rows then costs little more than the client library's own copy
-// of the result, and reading a value of a row (a sort reads one of each of a million rows) reaches one block.
+// offsets, and reading a value of a row (a sort reads one of each of a million rows) reaches one block. Rows
+// made by the thousand pack their values side by side in storage that their maker provides (TRowMaker):
+// a loaded table of a million rows then costs less than the client library's own copy of the result.
 class TTableauAssociatif {
 public:
     using Keys = std::vector<std::string>;
@@ -43,6 +44,16 @@ public:
     TTableauAssociatif() = default;
     // A row with the given (shared) keys and one value per key, in the same order.
     TTableauAssociatif(std::shared_ptr<const Keys> keys, const std::vector<std::string_view>& values);
+    // The same row, its values packed into `storage` (packed_size(values) bytes), which the caller keeps as
+    // long as the row. A change to the row moves its values into a buffer of its own.
+    TTableauAssociatif(std::shared_ptr<const Keys> keys, const std::vector<std::string_view>& values,
+                       char* storage);
+    static std::size_t packed_size(const std::vector<std::string_view>& values);
+
+    TTableauAssociatif(const TTableauAssociatif& other);
+    TTableauAssociatif(TTableauAssociatif&& other) noexcept;
+    TTableauAssociatif& operator=(TTableauAssociatif other) noexcept;
+    ~TTableauAssociatif();
 
     int GetCount() const { return static_cast<int>(count_); }
     PElementTableauAssociatif RechercheElem(std::string_view cle) const;
@@ -58,19 +69,26 @@ public:
     // Asks the processor for the row's values ahead of reading them: a pass over a million rows otherwise
     // waits for memory at each one.
     void prefetch_values() const {
-        __builtin_prefetch(data_.data());
-        __builtin_prefetch(data_.data() + 64);
+        __builtin_prefetch(data_);
+        __builtin_prefetch(data_ + 64);
     }
 
 private:
     void check_position(int index) const;
     void replace_value(int index, std::string_view valeur);
+    // The values, each a view into this row's buffer.
+    std::vector<std::string_view> values() const;
+    // Packs the values into a new buffer of the row's own, in place of the one it had.
+    void set_values(const std::vector<std::string_view>& values);
+    // Packs the values, their end offsets first, into `storage`.
+    static void pack(const std::vector<std::string_view>& values, char* storage);
+    std::size_t data_size() const;
     // The end of value `index` among the texts (the texts start after the offsets).
     std::uint32_t end_of(int index) const;
-    void set_end(int index, std::uint32_t end);
     std::size_t texts_start() const { return count_ * sizeof(std::uint32_t); }
 
     std::shared_ptr<const Keys> keys_;
-    std::string data_; // the end offset of each value, then the values' texts
+    char* data_ = nullptr; // the end offset of each value, then the values' texts
     std::uint32_t count_ = 0;
+    bool owns_data_ = true; // false when the buffer belongs to the row's maker
 };

@@ -54,6 +54,33 @@ private slots:
         QCOMPARE(dataset.Get("a"), std::string("3"));
     }
 
+    // Rows of a long result share blocks of storage: a row kept after its dataset is gone, a row changed in
+    // place and a row too long for a block all keep their values, and their neighbours keep theirs.
+    void rows_share_storage_safely() {
+        std::vector<std::string> values;
+        for (int i = 0; i < 3000; ++i)
+            values.push_back(i == 1500 ? std::string(40000, 'x') : "valeur " + std::to_string(i));
+        auto dataset = loaded(values);
+        QVERIFY(dataset->Position(1000));
+        TRow kept = dataset->Read();
+        TRow changed = dataset->Read();
+        TRow next = dataset->Read();
+        changed->AjoutElement("v", "une valeur bien plus longue que celle qu'elle remplace");
+        changed->AjoutElement("ajoutée", "oui");
+        TTableauAssociatif copy = *changed;
+        dataset->Position(1501);
+        TRow long_row = dataset->Read();
+        dataset.reset();
+        QCOMPARE(kept->ObtenirValeur("v"), std::string("valeur 999"));
+        QCOMPARE(kept->GetCount(), 2);
+        QCOMPARE(next->ObtenirValeur("v"), std::string("valeur 1001"));
+        QCOMPARE(changed->ObtenirValeur("k"), std::string("1001"));
+        QCOMPARE(changed->ObtenirValeur("ajoutée"), std::string("oui"));
+        QCOMPARE(copy.ObtenirValeur("v"),
+                 std::string("une valeur bien plus longue que celle qu'elle remplace"));
+        QCOMPARE(long_row->ObtenirValeur("v"), values[1500]);
+    }
+
     void empty_load() {
         auto dataset = loaded({});
         QCOMPARE(dataset->Count(), 0);
