@@ -1,5 +1,6 @@
 // From the program's start to the main window shown and connected to the server, as the program starts:
-// the application object, the forms, the main window shown (which connects).
+// the application object, the forms, the main window shown (which connects). The forms that are not on the
+// main window are made once it is drawn, after the time taken.
 //
 // First the whole process, beside a program that only shows an empty QMainWindow, both started in turn as
 // processes of their own (this program, with --empty or --application) and timed from their start to their
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         times.push_back(since_start.nsecsElapsed() / 1e6);
+        // The other forms are made once the window is drawn: they must be there to be deleted.
+        if (!QTest::qWaitFor(forms_created)) return 1;
         f_gabarit->item_quitterClick();
         // At start-up no form is docked in another: each is deleted on its own.
         for (QWidget* form :

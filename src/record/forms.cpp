@@ -10,9 +10,14 @@
 #include "referentiels.h"
 #include "select_contrat.h"
 
-void create_forms() {
-    load_french_texts();
-    f_gabarit = new Tf_gabarit;
+#include <QEvent>
+
+namespace {
+
+bool screens_created = false;
+
+// Every form but the main window, wired to each other and to the main window's menus.
+void create_screens() {
     f_select_contrat = new Tf_select_contrat;
     f_list_interventions = new Tf_list_interventions;
     f_detail_interventions = new Tf_detail_interventions;
@@ -40,4 +45,41 @@ void create_forms() {
                                                     ecrans->selection->Init();
                                                     ecrans->liste->Init();
                                                 }});
+    screens_created = true;
+}
+
+// Has the screens made as soon as the main window is first drawn, in a call queued behind that drawing: the
+// window shows without waiting for forms that are not on it, and a click on a menu, which comes once the
+// window is seen, finds them made.
+class AfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    report_errors(create_screens);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void create_forms() {
+    screens_created = false;
+    load_french_texts();
+    f_gabarit = new Tf_gabarit;
+    f_gabarit->installEventFilter(new AfterFirstPaint(f_gabarit));
+}
+
+bool forms_created() {
+    return screens_created;
 }

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     f_gabarit->show();
     settle();
     if (!modele.connected()) qFatal("no connection to the server");
+    if (!forms_created()) qFatal("the forms were not made once the main window was drawn");
     save(folder, "accueil");
 
     f_gabarit->mnu_item_Click(f_gabarit->item_interventions);

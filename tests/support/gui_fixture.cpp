@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <memory>
 
@@ -26,6 +27,7 @@ void start_application(const RegionalSettings& settings) {
     recorder();
     create_forms();
     f_gabarit->show();
+    if (!QTest::qWaitFor(forms_created)) qFatal("the forms were not made once the main window was drawn");
     if (!recorder().shown.isEmpty())
         qFatal("the application did not start: %s", qPrintable(recorder().shown.join("; ")));
 }
