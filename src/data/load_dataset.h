@@ -29,6 +29,9 @@ using TResultDataSet = std::deque<TRow>;
 class TRowMaker {
 public:
     explicit TRowMaker(const TDataSet& source);
+    // One maker fills its blocks: two would write over each other's rows.
+    TRowMaker(const TRowMaker&) = delete;
+    TRowMaker& operator=(const TRowMaker&) = delete;
     TRow make_row(const TDataSet& source);
 
 private:
