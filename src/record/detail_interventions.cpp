@@ -629,8 +629,11 @@ bool Tf_detail_interventions::settle_lost_commit(const std::string& num, bool in
             if (!record->Read()) {
                 outcome = Outcome::not_saved;
             } else {
-                const unsigned long stored = std::stoul("0" + record->Get("version"));
-                const unsigned long read = inserting ? 0 : std::stoul("0" + version_);
+                const auto version_number = [](const std::string& v) {
+                    return v.empty() ? 0UL : std::stoul(v);
+                };
+                const unsigned long stored = version_number(record->Get("version"));
+                const unsigned long read = inserting ? 0 : version_number(version_);
                 if (!inserting && stored == read)
                     outcome = Outcome::not_saved;
                 else if (stored == read + 1)
