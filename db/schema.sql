@@ -103,6 +103,12 @@ CREATE TABLE contrat (
   libelle     VARCHAR(100) NOT NULL DEFAULT '',
   date_debut  DATE         NOT NULL,
   date_fin    DATE         NULL,
+  -- La visite d'entretien due tous les periode_entretien mois (NULL : le
+  -- contrat n'en prévoit pas) ; elle est faite par une intervention dont le
+  -- type (objet) est type_entretien, ou par toute intervention du contrat
+  -- quand il est vide. La règle de l'échéance : fn_prochaine_visite.
+  periode_entretien TINYINT UNSIGNED NULL DEFAULT 12,
+  type_entretien    VARCHAR(255) NOT NULL DEFAULT '',
   -- Avance à chaque enregistrement, par le serveur seul (voir intervention).
   version     INT UNSIGNED NOT NULL DEFAULT 1,
   PRIMARY KEY (num_contrat),
@@ -112,7 +118,8 @@ CREATE TABLE contrat (
   CONSTRAINT fk_contrat_site FOREIGN KEY (num_site) REFERENCES site (num_site),
   CONSTRAINT fk_contrat_cl   FOREIGN KEY (num_cl)   REFERENCES client (num_cl),
   CONSTRAINT fk_contrat_inst FOREIGN KEY (num_inst) REFERENCES installateur (num_inst),
-  CONSTRAINT ck_contrat_dates CHECK (date_fin IS NULL OR date_fin >= date_debut)
+  CONSTRAINT ck_contrat_dates CHECK (date_fin IS NULL OR date_fin >= date_debut),
+  CONSTRAINT ck_contrat_periode CHECK (periode_entretien IS NULL OR periode_entretien BETWEEN 1 AND 120)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Les taux de TVA : un code (ce que porte une prestation) et son libellé ;
@@ -191,6 +198,9 @@ CREATE TABLE intervention (
   KEY ix_interv_date       (date_interv, num_interv, num_contrat, num_cons),
   KEY ix_interv_contrat    (num_contrat, date_interv, num_interv, num_cons),
   KEY ix_interv_conseiller (num_cons, date_interv, num_interv, num_contrat),
+  -- La dernière visite d'entretien d'un contrat (type donné) : une lecture
+  -- d'index, sans parcourir ses autres interventions.
+  KEY ix_interv_contrat_objet (num_contrat, objet, date_interv),
   CONSTRAINT fk_interv_contrat    FOREIGN KEY (num_contrat) REFERENCES contrat (num_contrat),
   CONSTRAINT fk_interv_conseiller FOREIGN KEY (num_cons)    REFERENCES conseiller (num_cons),
   CONSTRAINT ck_interv_heure_arr CHECK (heure_arr IS NULL OR (heure_arr >= '00:00:00' AND heure_arr < '24:00:00')),
