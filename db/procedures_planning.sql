@@ -79,10 +79,10 @@ BEGIN
          IFNULL(cl.nom_cl, '(sans client)') AS nom_cl,
          IFNULL(s.ville, '(sans site)') AS ville,
          IFNULL(ins.nom_inst, '(sans installateur)') AS nom_inst,
-         d.type_entretien,
          (SELECT i.num_cons FROM intervention i
            WHERE i.num_contrat = d.num_contrat
-           ORDER BY i.date_interv DESC, i.num_interv DESC LIMIT 1) AS num_cons
+           ORDER BY i.date_interv DESC, i.num_interv DESC LIMIT 1) AS num_cons,
+         d.type_entretien
     FROM (SELECT c.num_contrat, c.num_cl, c.num_site, c.num_inst, c.type_entretien, v.derniere,
                  fn_prochaine_visite(c.date_debut, c.date_fin, c.periode_entretien, v.derniere, v_jour) AS echeance
             FROM contrat c

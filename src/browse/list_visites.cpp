@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 Tf_list_visites* f_list_visites = nullptr;
@@ -25,15 +26,15 @@ Tf_select_visites* f_select_visites = nullptr;
 namespace {
 
 // The dataset's columns, in the order of sp_visite_a_planifier.
-enum Colonne { contrat, echeance, derniere, retard, client, ville, installateur, type, conseiller };
+enum Colonne { contrat, echeance, derniere, retard, client, ville, installateur, conseiller, type };
 
 } // namespace
 
 Tf_list_visites::Tf_list_visites(QWidget* parent) : Tf_liste("f_list_visites", parent) {
     resize(926, 702);
     pnl_titre->setCaption("  Visites d'entretien à planifier");
-    const char* titles[] = {"contrat", "échéance",     "dernière visite", "retard",    "client",
-                            "ville",   "installateur", "type de visite",  "conseiller"};
+    const char* titles[] = {"contrat", "échéance",     "dernière visite", "retard",        "client",
+                            "ville",   "installateur", "conseiller",      "type de visite"};
     for (int c = 0; c < int(std::size(titles)); ++c)
         sg_liste->setColumn(c, titles[c], 40);
     sg_liste->verticalHeader()->setDefaultSectionSize(30);
@@ -56,7 +57,6 @@ void Tf_list_visites::Init() {
     ::style.panel_travail(pnl_btn);
     ::style.panel_travail(pnl_affi);
     ::style.grille(sg_liste);
-    sg_liste->horizontalHeader()->setStretchLastSection(true);
 }
 
 void Tf_list_visites::affi_page() {
@@ -66,11 +66,17 @@ void Tf_list_visites::affi_page() {
         if (!sg_liste->Cells(retard, r).isEmpty())
             if (auto* cell = sg_liste->item(r - 1, retard)) cell->setForeground(Qt::red);
     sg_liste->resizeColumnsToContents();
+    // The type, last, takes the room the others leave, shortened if need be: the list never scrolls
+    // sideways.
+    int autres = 0;
+    for (int c = 0; c < type; ++c)
+        autres += sg_liste->columnWidth(c);
+    sg_liste->setColumnWidth(type, std::max(120, sg_liste->viewport()->width() - autres));
 }
 
 std::vector<std::string> Tf_list_visites::export_titles() const {
-    return {"N° contrat",   "Échéance",     "Dernière visite", "Retard",       "Client",
-            "Ville (site)", "Installateur", "Type de visite",  "N° conseiller"};
+    return {"N° contrat",   "Échéance",     "Dernière visite", "Retard",        "Client",
+            "Ville (site)", "Installateur", "N° conseiller",   "Type de visite"};
 }
 
 void Tf_list_visites::rechercher(const QDate& horizon, const QString& installateur, const QString& ville,
@@ -182,12 +188,9 @@ void Tf_select_visites::Init() {
     }
     ::style.fonte_defaut(btn_rechercher);
     btn_rechercher->setFont(field_font());
-    for (auto* edit : {edt_installateur, edt_ville, edt_client}) {
-        QPalette p = edit->palette();
-        p.setColor(QPalette::Text, Qt::black);
-        p.setColor(QPalette::Base, Qt::white);
-        edit->setPalette(p);
-    }
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{cbo_horizon, edt_installateur, edt_ville, edt_client})
+        ::style.champ_saisie(field);
 }
 
 void Tf_select_visites::btn_rechercherClick() {

@@ -34,7 +34,7 @@ constexpr int marge_heures = 52;
 constexpr int marge_jours = 28;
 
 QString jour_texte(QDate jour) {
-    return QLocale(QLocale::French).toString(jour, "dddd d MMMM");
+    return QLocale(QLocale::French).toString(jour, "ddd d MMM");
 }
 
 } // namespace
@@ -86,7 +86,8 @@ void TGrillePlanning::repartir() {
 }
 
 QRect TGrillePlanning::zone() const {
-    return rect().adjusted(marge_heures, marge_jours, -1, -1);
+    // Room below for the last hour's label.
+    return rect().adjusted(marge_heures, marge_jours, -1, -12);
 }
 
 int TGrillePlanning::y_de(QTime heure) const {
@@ -197,6 +198,8 @@ void TGrillePlanning::mouseReleaseEvent(QMouseEvent* event) {
 
 Tf_planning::Tf_planning(QWidget* parent) : QWidget(parent) {
     setObjectName("f_planning");
+    // Nothing of the work area behind shows through the legend.
+    setAutoFillBackground(true);
     resize(926, 702);
     auto* rows = flush_layout(new QVBoxLayout(this));
     pnl_titre = new TPanel("pnl_titre", this);
@@ -416,6 +419,9 @@ void Tf_select_planning::Init() {
     }
     ::style.fonte_defaut(btn_afficher);
     btn_afficher->setFont(field_font());
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{cbo_vue, edt_jour, edt_installateur, edt_conseiller})
+        ::style.champ_saisie(field);
     edt_jour->setDisplayFormat(QString::fromStdString(regional().short_date_format));
     if (!edt_jour->date().isValid() || edt_jour->date() == QDate(2000, 1, 1))
         edt_jour->setDate(QDate::currentDate());

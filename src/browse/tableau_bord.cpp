@@ -182,8 +182,12 @@ void Tf_tableau_bord::montrer(std::shared_ptr<TLoadDataSet> lignes) {
         if (row->ObtenirValeur("rubrique") != "chiffre" || r >= tbl_chiffres->rowCount()) continue;
         const std::string courant = row->ObtenirValeur("courant"),
                           precedent = row->ObtenirValeur("precedent");
-        const QString cells[] = {QString::fromStdString(row->ObtenirValeur("libelle")),
-                                 QString::fromStdString(courant), QString::fromStdString(precedent),
+        const QString libelle = QString::fromStdString(row->ObtenirValeur("libelle"));
+        // Amounts with their cents, counts whole; grouped by thousands as the French write them.
+        const int decimales = libelle.contains("€") ? 2 : 0;
+        const QLocale fr(QLocale::French);
+        const QString cells[] = {libelle, fr.toString(nombre(courant), 'f', decimales),
+                                 fr.toString(nombre(precedent), 'f', decimales),
                                  evolution(nombre(courant), nombre(precedent))};
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
@@ -311,6 +315,8 @@ void Tf_select_tableau_bord::Init() {
     }
     ::style.fonte_defaut(btn_afficher);
     btn_afficher->setFont(field_font());
+    for (QWidget* field : std::initializer_list<QWidget*>{cbo_periode, cbo_mois, se_annee})
+        ::style.champ_saisie(field);
 }
 
 void Tf_select_tableau_bord::btn_afficherClick() {
