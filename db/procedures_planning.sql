@@ -39,6 +39,31 @@ BEGIN
   RETURN echeance;
 END $$
 
+-- La dernière visite d'entretien du contrat p et l'échéance de la suivante,
+-- lues dans ses interventions : une ou deux lectures d'index.
+DROP PROCEDURE IF EXISTS priv_resume_visite $$
+CREATE PROCEDURE priv_resume_visite(IN p VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+  SQL SECURITY DEFINER
+BEGIN
+  DECLARE derniere DATE;
+  DECLARE typ VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+  DECLARE debut, fin DATE;
+  DECLARE periode INT;
+  SELECT type_entretien, date_debut, date_fin, periode_entretien INTO typ, debut, fin, periode
+    FROM contrat WHERE num_contrat = p;
+  IF typ = '' THEN
+    SELECT MAX(date_interv) INTO derniere FROM intervention WHERE num_contrat = p;
+  ELSE
+    SELECT MAX(date_interv) INTO derniere FROM intervention WHERE num_contrat = p AND objet = typ;
+  END IF;
+  -- Aucun jour ne précède celui-là : la fin du contrat n'est comparée qu'à
+  -- l'échéance ; la liste compare la fin au jour où elle est lue.
+  UPDATE contrat_resume
+     SET derniere_visite = derniere,
+         echeance_visite = fn_prochaine_visite(debut, fin, periode, derniere, '1000-01-01')
+   WHERE num_contrat = p;
+END $$
+
 -- Les contrats dont la visite d'entretien est due au plus tard le
 -- p_horizon (aaaa-mm-jj, aujourd'hui ou après), en retard compris, triés par
 -- échéance. Critères (vides : aucun) : nom de l'installateur, ville du site,
@@ -48,9 +73,8 @@ END $$
 -- le type de la visite. Un site ou un installateur manquant laisse la ligne,
 -- avec ce qui manque dit à sa place.
 --
--- La dernière visite se lit dans l'index (num_contrat, objet, date_interv)
--- quand le contrat nomme son type, dans (num_contrat, date_interv) sinon :
--- une lecture d'index par contrat, quel que soit le nombre d'interventions.
+-- Les échéances se lisent dans le résumé des contrats (priv_resume_visite),
+-- dans leur ordre : la liste n'a rien à calculer ni à trier.
 DROP PROCEDURE IF EXISTS sp_visite_a_planifier $$
 CREATE PROCEDURE sp_visite_a_planifier(
     IN  p_horizon  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -74,35 +98,26 @@ BEGIN
   IF v_horizon < v_jour THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'La date limite des visites à planifier est passée : choisissez aujourd''hui ou une date à venir.';
   END IF;
-  SELECT d.num_contrat, d.echeance, d.derniere,
-         IF(d.echeance < v_jour, 'en retard', '') AS retard,
+  SELECT r.num_contrat, r.echeance_visite AS echeance, r.derniere_visite AS derniere,
+         IF(r.echeance_visite < v_jour, 'en retard', '') AS retard,
          IFNULL(cl.nom_cl, '(sans client)') AS nom_cl,
          IFNULL(s.ville, '(sans site)') AS ville,
          IFNULL(ins.nom_inst, '(sans installateur)') AS nom_inst,
          (SELECT i.num_cons FROM intervention i
-           WHERE i.num_contrat = d.num_contrat
+           WHERE i.num_contrat = r.num_contrat
            ORDER BY i.date_interv DESC, i.num_interv DESC LIMIT 1) AS num_cons,
-         d.type_entretien
-    FROM (SELECT c.num_contrat, c.num_cl, c.num_site, c.num_inst, c.type_entretien, v.derniere,
-                 fn_prochaine_visite(c.date_debut, c.date_fin, c.periode_entretien, v.derniere, v_jour) AS echeance
-            FROM contrat c
-            JOIN (SELECT c2.num_contrat,
-                         IF(c2.type_entretien = '',
-                            (SELECT MAX(i.date_interv) FROM intervention i
-                              WHERE i.num_contrat = c2.num_contrat),
-                            (SELECT MAX(i.date_interv) FROM intervention i
-                              WHERE i.num_contrat = c2.num_contrat AND i.objet = c2.type_entretien)) AS derniere
-                    FROM contrat c2
-                   WHERE c2.periode_entretien IS NOT NULL
-                     AND (c2.date_fin IS NULL OR c2.date_fin >= v_jour)) v ON v.num_contrat = c.num_contrat) d
-    LEFT JOIN client cl        ON cl.num_cl = d.num_cl
-    LEFT JOIN site s           ON s.num_site = d.num_site
-    LEFT JOIN installateur ins ON ins.num_inst = d.num_inst
-   WHERE d.echeance <= v_horizon
+         c.type_entretien
+    FROM contrat_resume r FORCE INDEX (ix_resume_echeance)
+    JOIN contrat c             ON c.num_contrat = r.num_contrat
+    LEFT JOIN client cl        ON cl.num_cl = c.num_cl
+    LEFT JOIN site s           ON s.num_site = c.num_site
+    LEFT JOIN installateur ins ON ins.num_inst = c.num_inst
+   WHERE r.echeance_visite <= v_horizon
+     AND (c.date_fin IS NULL OR c.date_fin >= v_jour)
      AND (v_inst IS NULL OR ins.nom_inst LIKE v_inst ESCAPE '!')
      AND (v_ville IS NULL OR s.ville LIKE v_ville ESCAPE '!')
      AND (v_client IS NULL OR fn_sans_ligature(cl.nom_cl) LIKE v_client ESCAPE '!')
-   ORDER BY d.echeance, d.num_contrat;
+   ORDER BY r.echeance_visite, r.num_contrat;
   SET p_resultat = NULL;
 END $$
 

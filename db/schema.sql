@@ -260,11 +260,19 @@ CREATE TABLE ligne_facture_retiree (
 -- entretenue uniquement par les déclencheurs de triggers.sql : ne pas l'écrire
 -- directement (un TRUNCATE de contrat, qui ne déclenche rien, doit être
 -- suivi d'un TRUNCATE de contrat_resume).
+--
+-- Il garde aussi la dernière visite d'entretien du contrat et l'échéance de
+-- la suivante (fn_prochaine_visite, sans la fin du contrat déjà passée,
+-- que la liste « À planifier » compare au jour) : la liste suit l'index des
+-- échéances au lieu de chercher la dernière visite de chaque contrat.
 CREATE TABLE contrat_resume (
   num_contrat VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
   ville       VARCHAR(80)  NOT NULL,
   num_cl      VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
   nom_cl      VARCHAR(100) NOT NULL,
+  derniere_visite DATE NULL,
+  echeance_visite DATE NULL,
   PRIMARY KEY (num_contrat),
-  KEY ix_resume_cl (num_cl)
+  KEY ix_resume_cl (num_cl),
+  KEY ix_resume_echeance (echeance_visite)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

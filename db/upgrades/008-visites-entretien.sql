@@ -5,9 +5,11 @@
 --    fiche d'un contrat qui n'en prévoit pas) et le type d'intervention qui
 --    la fait (vide : toute intervention du contrat compte).
 -- 2. Un index donne la dernière visite d'un type pour un contrat.
+-- 3. Le résumé de chaque contrat garde sa dernière visite et l'échéance de
+--    la suivante (entretenues ensuite par les déclencheurs), remplies ici.
 --
--- Rejouable : colonnes, contrainte et index ajoutés s'ils manquent ; aucune
--- ligne n'est touchée.
+-- Rejouable : colonnes, contrainte et index ajoutés s'ils manquent, résumé
+-- recalculé ; aucune donnée saisie n'est touchée.
 
 ALTER TABLE contrat
   ADD COLUMN IF NOT EXISTS periode_entretien TINYINT UNSIGNED NULL DEFAULT 12 AFTER date_fin,
@@ -19,3 +21,23 @@ ALTER TABLE contrat
 
 ALTER TABLE intervention
   ADD KEY IF NOT EXISTS ix_interv_contrat_objet (num_contrat, objet, date_interv);
+
+ALTER TABLE contrat_resume
+  ADD COLUMN IF NOT EXISTS derniere_visite DATE NULL AFTER nom_cl,
+  ADD COLUMN IF NOT EXISTS echeance_visite DATE NULL AFTER derniere_visite,
+  ADD KEY IF NOT EXISTS ix_resume_echeance (echeance_visite);
+
+-- La règle de fn_prochaine_visite (chargée après les mises à jour), sans la
+-- fin déjà passée : le résumé ne dépend pas du jour.
+UPDATE contrat_resume r
+  JOIN (SELECT c.num_contrat, c.date_debut, c.date_fin, c.periode_entretien,
+               IF(c.type_entretien = '',
+                  (SELECT MAX(i.date_interv) FROM intervention i WHERE i.num_contrat = c.num_contrat),
+                  (SELECT MAX(i.date_interv) FROM intervention i
+                    WHERE i.num_contrat = c.num_contrat AND i.objet = c.type_entretien)) AS derniere
+          FROM contrat c) v ON v.num_contrat = r.num_contrat
+   SET r.derniere_visite = v.derniere,
+       r.echeance_visite = IF(v.periode_entretien IS NULL
+                                OR DATE_ADD(IFNULL(v.derniere, v.date_debut), INTERVAL v.periode_entretien MONTH) > v.date_fin,
+                              NULL,
+                              DATE_ADD(IFNULL(v.derniere, v.date_debut), INTERVAL v.periode_entretien MONTH));

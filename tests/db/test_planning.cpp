@@ -147,6 +147,25 @@ private slots:
         QCOMPARE(lines(*due, {"num_contrat"}), (QStringList{"TP-CT6", "TP-CT2"}));
         due = whole(modele.visite_a_planifier_flux(iso(d).toStdString(), "Planif", "", "nobody such"));
         QCOMPARE(due->Count(), 0);
+
+        // The list follows every change: a period shortened, then the last visit deleted.
+        auto line_of_ct3 = [&] {
+            auto found =
+                whole(modele.visite_a_planifier_flux(iso(d.addDays(60)).toStdString(), "Planif", "", ""));
+            for (const auto& line : lines(*found, {"num_contrat", "echeance", "derniere", "retard"}))
+                if (line.startsWith("TP-CT3 ")) return line;
+            return QString();
+        };
+        admin().run("UPDATE contrat SET periode_entretien = 6 WHERE num_contrat = 'TP-CT3'");
+        QCOMPARE(line_of_ct3(),
+                 "TP-CT3 " + fr(d.addMonths(-11).addMonths(6)) + " " + fr(d.addMonths(-11)) + " en retard");
+        admin().run("DELETE FROM intervention WHERE num_interv = 'TP-31'");
+        QCOMPARE(line_of_ct3(), "TP-CT3 " + fr(d.addYears(-5).addMonths(6)) + "  en retard");
+        admin().run(
+            "INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, num_contrat, "
+            "num_cons) VALUES ('TP-31', CURDATE() - INTERVAL 11 MONTH, '09:00', '10:00', 'Fuite', 'TP-CT3', "
+            "'TP-CS2')");
+        admin().run("UPDATE contrat SET periode_entretien = 12 WHERE num_contrat = 'TP-CT3'");
     }
 
     void horizon_in_the_past_refused() {
