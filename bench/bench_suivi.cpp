@@ -76,24 +76,31 @@ void generate(const std::string& database, int interventions) {
     }
 }
 
-// Clicks `button`, waits until `loading` is over, then draws `screen`: the time to drawn and the longest
-// stall.
-void time_click(const char* label, QPushButton* button, const std::function<bool()>& loading, QWidget* screen,
-                const std::function<int()>& rows, const char* target) {
+// Clicks `button`, waits until `shown` (the first page of a list; the whole screen otherwise) and draws
+// `screen`, then waits until `loading` is over: the time to drawn, the longest stall, the time to the last
+// row.
+void time_click(const char* label, QPushButton* button, const std::function<bool()>& shown,
+                const std::function<bool()>& loading, QWidget* screen, const std::function<int()>& rows,
+                const char* target) {
     for (int run = 0; run < 3; ++run) { // the first run warms the server's cache up; the last two are printed
         Watch watch;
         QElapsedTimer clock;
         watch.start();
         clock.start();
         QTest::mouseClick(button, Qt::LeftButton);
-        while (loading())
+        while (!shown())
             QTest::qWait(1);
         screen->repaint();
         const double drawn = clock.nsecsElapsed() / 1e6;
+        while (loading())
+            QTest::qWait(1);
+        const double last = clock.nsecsElapsed() / 1e6;
         const double stall = watch.stop();
         if (run > 0)
-            std::printf("  %-34s %7.1f ms to drawn, longest stall %6.1f ms, %6d rows (target <= %s ms)\n",
-                        label, drawn, stall, rows(), target);
+            std::printf(
+                "  %-34s %7.1f ms to drawn (target <= %s), longest stall %6.1f ms, last of %6d rows at "
+                "%7.1f ms\n",
+                label, drawn, target, stall, rows(), last);
     }
 }
 
@@ -110,31 +117,41 @@ void measure(int interventions) {
 
     f_gabarit->mnu_item_Click(f_gabarit->item_a_planifier);
     f_select_visites->cbo_horizon->setCurrentIndex(3);
+    const TLoadDataSet* before = nullptr;
+    auto first_page = [&] {
+        const auto& shown = f_list_visites->flux();
+        if (!shown || shown.get() == before) return false;
+        return f_list_visites->sg_liste->RowCount() > 1 || !f_list_visites->loading();
+    };
     time_click(
-        "« À planifier », 90 days", f_select_visites->btn_rechercher,
+        "« À planifier », 90 days", f_select_visites->btn_rechercher, first_page,
         [] { return f_list_visites->loading(); }, f_list_visites,
-        [] { return f_list_visites->result_count(); }, "300");
+        [&] {
+            before = f_list_visites->flux().get();
+            return f_list_visites->result_count();
+        },
+        "300");
 
+    auto planning_loading = [] { return f_planning->loading(); };
+    auto planning_shown = [] { return !f_planning->loading(); };
+    auto planning_rows = [] { return int(f_planning->grille->rendez_vous().size()); };
     f_gabarit->mnu_item_Click(f_gabarit->item_planning);
     f_select_planning->cbo_vue->setCurrentIndex(0);
     f_select_planning->edt_jour->setDate(last.addDays(-30));
     f_select_planning->edt_conseiller->clear();
-    time_click(
-        "a week of planning, everyone", f_select_planning->btn_afficher, [] { return f_planning->loading(); },
-        f_planning, [] { return int(f_planning->grille->rendez_vous().size()); }, "300");
+    time_click("a week of planning, everyone", f_select_planning->btn_afficher, planning_shown,
+               planning_loading, f_planning, planning_rows, "300");
     f_select_planning->edt_conseiller->setText(busiest);
-    time_click(
-        "a week of planning, one advisor", f_select_planning->btn_afficher,
-        [] { return f_planning->loading(); }, f_planning,
-        [] { return int(f_planning->grille->rendez_vous().size()); }, "300");
+    time_click("a week of planning, one advisor", f_select_planning->btn_afficher, planning_shown,
+               planning_loading, f_planning, planning_rows, "300");
 
     f_gabarit->mnu_item_Click(f_gabarit->item_tableau_bord);
     f_select_tableau_bord->cbo_periode->setCurrentIndex(1);
     f_select_tableau_bord->se_annee->setValue(last.year() - 1);
     time_click(
-        "a year's dashboard", f_select_tableau_bord->btn_afficher, [] { return f_tableau_bord->loading(); },
-        f_tableau_bord, [] { return f_tableau_bord->chiffres() ? f_tableau_bord->chiffres()->Count() : 0; },
-        "500");
+        "a year's dashboard", f_select_tableau_bord->btn_afficher, [] { return !f_tableau_bord->loading(); },
+        [] { return f_tableau_bord->loading(); }, f_tableau_bord,
+        [] { return f_tableau_bord->chiffres() ? f_tableau_bord->chiffres()->Count() : 0; }, "500");
 }
 
 } // namespace

@@ -226,24 +226,29 @@ BEGIN
      GROUP BY lf.code_prest;
 END $$
 
--- Les contrats dont la visite d'entretien était en retard au jour p_jour :
--- échéance (fn_prochaine_visite, des visites faites jusqu'à ce jour) passée.
+-- Les contrats dont la visite d'entretien était en retard au jour p_jour,
+-- des visites faites jusqu'à ce jour-là. La règle de fn_prochaine_visite
+-- écrite dans la requête : appelée pour chacun des contrats, la fonction
+-- coûterait plus que leurs lectures d'index.
 DROP FUNCTION IF EXISTS fn_visites_en_retard $$
 CREATE FUNCTION fn_visites_en_retard(p_jour DATE)
   RETURNS INT
   READS SQL DATA
 BEGIN
   RETURN (SELECT COUNT(*) FROM (
-    SELECT fn_prochaine_visite(c.date_debut, c.date_fin, c.periode_entretien,
-             IF(c.type_entretien = '',
-                (SELECT MAX(i.date_interv) FROM intervention i
-                  WHERE i.num_contrat = c.num_contrat AND i.date_interv <= p_jour),
-                (SELECT MAX(i.date_interv) FROM intervention i
-                  WHERE i.num_contrat = c.num_contrat AND i.objet = c.type_entretien AND i.date_interv <= p_jour)),
-             p_jour) AS echeance
+    SELECT c.date_fin,
+           DATE_ADD(IFNULL(IF(c.type_entretien = '',
+                              (SELECT MAX(i.date_interv) FROM intervention i
+                                WHERE i.num_contrat = c.num_contrat AND i.date_interv <= p_jour),
+                              (SELECT MAX(i.date_interv) FROM intervention i
+                                WHERE i.num_contrat = c.num_contrat AND i.objet = c.type_entretien
+                                  AND i.date_interv <= p_jour)),
+                           c.date_debut),
+                    INTERVAL c.periode_entretien MONTH) AS echeance
       FROM contrat c
-     WHERE c.periode_entretien IS NOT NULL AND c.date_debut <= p_jour) e
-   WHERE e.echeance < p_jour);
+     WHERE c.periode_entretien IS NOT NULL AND c.date_debut <= p_jour
+       AND (c.date_fin IS NULL OR c.date_fin >= p_jour)) e
+   WHERE e.echeance < p_jour AND (e.date_fin IS NULL OR e.echeance <= e.date_fin));
 END $$
 
 -- Le tableau de bord du p_debut au p_fin (aaaa-mm-jj : un mois ou une
