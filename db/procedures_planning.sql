@@ -64,6 +64,27 @@ BEGIN
    WHERE num_contrat = p;
 END $$
 
+-- Une intervention du p_date ajoutée au contrat p : elle devient sa
+-- dernière visite si elle la fait et qu'elle est la plus récente. Le plus
+-- grand des deux, écrit sur la ligne verrouillée du résumé : deux postes qui
+-- ajoutent en même temps une intervention au même contrat ne peuvent pas
+-- garder la plus ancienne, ce que ferait une relecture des interventions
+-- dans l'instantané de chacun.
+DROP PROCEDURE IF EXISTS priv_resume_visite_ajout $$
+CREATE PROCEDURE priv_resume_visite_ajout(
+    IN p       VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN p_date  DATE,
+    IN p_objet VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+  SQL SECURITY DEFINER
+BEGIN
+  UPDATE contrat_resume r
+    JOIN contrat c ON c.num_contrat = r.num_contrat
+     SET r.derniere_visite = GREATEST(IFNULL(r.derniere_visite, p_date), p_date),
+         r.echeance_visite = fn_prochaine_visite(c.date_debut, c.date_fin, c.periode_entretien,
+                                                 GREATEST(IFNULL(r.derniere_visite, p_date), p_date), '1000-01-01')
+   WHERE r.num_contrat = p AND (c.type_entretien = '' OR c.type_entretien = p_objet);
+END $$
+
 -- Les contrats dont la visite d'entretien est due au plus tard le
 -- p_horizon (aaaa-mm-jj, aujourd'hui ou après), en retard compris, triés par
 -- échéance. Critères (vides : aucun) : nom de l'installateur, ville du site,

@@ -59,7 +59,7 @@ END $$
 -- dernière visite de son contrat (de l'ancien et du nouveau, s'il change).
 CREATE OR REPLACE TRIGGER trg_intervention_ai AFTER INSERT ON intervention FOR EACH ROW
 BEGIN
-  CALL priv_resume_visite(NEW.num_contrat);
+  CALL priv_resume_visite_ajout(NEW.num_contrat, NEW.date_interv, NEW.objet);
 END $$
 
 CREATE OR REPLACE TRIGGER trg_intervention_au AFTER UPDATE ON intervention FOR EACH ROW

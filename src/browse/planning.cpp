@@ -86,8 +86,8 @@ void TGrillePlanning::repartir() {
 }
 
 QRect TGrillePlanning::zone() const {
-    // Room below for the last hour's label.
-    return rect().adjusted(marge_heures, marge_jours, -1, -12);
+    // Room below for the last hour's label, centred on its line.
+    return rect().adjusted(marge_heures, marge_jours, -1, -(fontMetrics().height() / 2 + 2));
 }
 
 int TGrillePlanning::y_de(QTime heure) const {
@@ -140,8 +140,9 @@ void TGrillePlanning::paintEvent(QPaintEvent*) {
         painter.setPen(QColor(0xd8, 0xd8, 0xd8));
         painter.drawLine(z.left(), y, z.right(), y);
         painter.setPen(Qt::black);
-        painter.drawText(QRect(0, y - 10, marge_heures - 6, 20), Qt::AlignRight | Qt::AlignVCenter,
-                         QString("%1 h").arg(h));
+        const int h_texte = fontMetrics().height();
+        painter.drawText(QRect(0, y - h_texte / 2, marge_heures - 6, h_texte),
+                         Qt::AlignRight | Qt::AlignVCenter, QString("%1 h").arg(h));
     }
     for (int j = 0; j <= jours_; ++j) {
         const int x = z.left() + z.width() * j / jours_;

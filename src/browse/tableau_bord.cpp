@@ -77,6 +77,8 @@ QChart* graphique(const QString& titre, const QString& periode, const TLoadDataS
     axe_valeurs->setLabelFormat("%.0f");
     chart->addAxis(axe_valeurs, Qt::AlignBottom);
     series->attachAxis(axe_valeurs);
+    // Round steps (0, 500, 1 000…), not the range split in four.
+    axe_valeurs->applyNiceNumbers();
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setLocalizeNumbers(true);
     chart->setLocale(QLocale(QLocale::French));
