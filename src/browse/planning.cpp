@@ -42,7 +42,6 @@ QString jour_texte(QDate jour) {
 TGrillePlanning::TGrillePlanning(QWidget* parent) : QWidget(parent) {
     setObjectName("grille_planning");
     setMinimumSize(600, 400);
-    setMouseTracking(false);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
