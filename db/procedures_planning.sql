@@ -239,12 +239,15 @@ CREATE PROCEDURE priv_ca_par_prestation(IN p_debut DATE, IN p_fin DATE)
   SQL SECURITY DEFINER
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS tmp_ca_prestation;
+  -- Les deux index suffisent ; le libellé est celui du catalogue.
   CREATE TEMPORARY TABLE tmp_ca_prestation ENGINE=MEMORY
-    SELECT lf.code_prest, MAX(lf.libelle) AS libelle, SUM(lf.montant) AS montant
-      FROM intervention i FORCE INDEX (ix_interv_date)
-      JOIN ligne_facture lf ON lf.num_interv = i.num_interv
-     WHERE i.date_interv BETWEEN p_debut AND p_fin
-     GROUP BY lf.code_prest;
+    SELECT t.code_prest, p.libelle, t.montant
+      FROM (SELECT lf.code_prest, SUM(lf.montant) AS montant
+              FROM intervention i FORCE INDEX (ix_interv_date)
+              JOIN ligne_facture lf FORCE INDEX (ix_ligne_ca) ON lf.num_interv = i.num_interv
+             WHERE i.date_interv BETWEEN p_debut AND p_fin
+             GROUP BY lf.code_prest) t
+      JOIN prestation p ON p.code_prest = t.code_prest;
 END $$
 
 -- Les contrats dont la visite d'entretien était en retard au jour p_jour,

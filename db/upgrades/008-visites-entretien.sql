@@ -4,7 +4,8 @@
 --    (12 pour tous ceux qui existent : l'entretien annuel, à corriger dans la
 --    fiche d'un contrat qui n'en prévoit pas) et le type d'intervention qui
 --    la fait (vide : toute intervention du contrat compte).
--- 2. Un index donne la dernière visite d'un type pour un contrat.
+-- 2. Un index donne la dernière visite d'un type pour un contrat, un autre
+--    le chiffre d'affaires par prestation.
 -- 3. Le résumé de chaque contrat garde sa dernière visite et l'échéance de
 --    la suivante (entretenues ensuite par les déclencheurs), remplies ici.
 --
@@ -21,6 +22,10 @@ ALTER TABLE contrat
 
 ALTER TABLE intervention
   ADD KEY IF NOT EXISTS ix_interv_contrat_objet (num_contrat, objet, date_interv);
+
+-- Le chiffre d'affaires par prestation, lu dans l'index (tableau de bord).
+ALTER TABLE ligne_facture
+  ADD KEY IF NOT EXISTS ix_ligne_ca (num_interv, code_prest, montant);
 
 ALTER TABLE contrat_resume
   ADD COLUMN IF NOT EXISTS derniere_visite DATE NULL AFTER nom_cl,

@@ -284,7 +284,9 @@ private slots:
 
         // The service that brought the most, and the busiest advisor, come first.
         const std::string meilleure = admin().scalar(
-            "SELECT l.libelle FROM ligne_facture l, intervention i WHERE l.num_interv = i.num_interv AND "
+            "SELECT p.libelle FROM ligne_facture l, intervention i, prestation p WHERE l.num_interv = "
+            "i.num_interv AND "
+            "p.code_prest = l.code_prest AND "
             "YEAR(i.date_interv) = 2025 GROUP BY l.code_prest ORDER BY SUM(l.montant) DESC, l.code_prest "
             "LIMIT 1");
         QVERIFY(std::find(ordre.begin(), ordre.end(), "prestation/" + meilleure) != ordre.end());
