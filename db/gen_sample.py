@@ -132,6 +132,14 @@ CONTRATS_TYPES = {
     "plomberie": "Maintenance plomberie sanitaire",
 }
 
+# La visite d'entretien de chaque domaine : sa période en mois (None : le
+# contrat n'en prévoit pas) et le type d'intervention qui la fait.
+ENTRETIENS = {
+    "chauffage": (12, "Entretien annuel de la chaudière"),
+    "alarme": (12, "Vérification annuelle du système"),
+    "plomberie": (None, ""),
+}
+
 OBJETS = {
     "chauffage": [
         "Entretien annuel de la chaudière", "Plus d'eau chaude", "Chaudière en sécurité",
@@ -221,10 +229,10 @@ def main():
         debut = dt.date(2013, 1, 1) + dt.timedelta(days=rng.randrange(365))
         num = f"CT{i:04d}"
         contrat_rows.append((num, num_site, num_cl, rng.choice(installateurs)[0],
-                             CONTRATS_TYPES[dom], debut))
+                             CONTRATS_TYPES[dom], debut, *ENTRETIENS[dom]))
         contrat_info.append((num, dom))
-    insert(out, "contrat", ["num_contrat", "num_site", "num_cl", "num_inst", "libelle", "date_debut"],
-           contrat_rows)
+    insert(out, "contrat", ["num_contrat", "num_site", "num_cl", "num_inst", "libelle", "date_debut",
+                            "periode_entretien", "type_entretien"], contrat_rows)
 
     insert(out, "prestation", ["code_prest", "libelle", "tarif", "unite"],
            [(c, l, Decimal(t), u) for c, l, t, u, _ in PRESTATIONS])

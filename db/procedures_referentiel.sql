@@ -785,7 +785,8 @@ BEGIN
   CALL priv_garde();
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
-    SELECT num_contrat, libelle, num_cl, num_site, num_inst, date_debut, date_fin, version
+    SELECT num_contrat, libelle, num_cl, num_site, num_inst, date_debut, date_fin, periode_entretien,
+           type_entretien, version
       FROM contrat
      WHERE num_contrat = fn_critere(p_num);
   SET p_resultat = 'tmp_ref_fiche';
@@ -820,6 +821,24 @@ BEGIN
   END;
 END $$
 
+-- Période d'entretien saisie, en mois : vide (NULL) quand le contrat ne
+-- prévoit pas de visite, sinon un nombre entier de 1 à 120.
+DROP FUNCTION IF EXISTS fn_periode_entretien $$
+CREATE FUNCTION fn_periode_entretien(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+  RETURNS TINYINT UNSIGNED
+  DETERMINISTIC NO SQL
+BEGIN
+  DECLARE v MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(IFNULL(p, ''));
+  IF v = '' THEN
+    RETURN NULL;
+  END IF;
+  IF v NOT REGEXP '^[0-9]{1,3}$' OR CAST(v AS UNSIGNED) NOT BETWEEN 1 AND 120 THEN
+    CALL priv_refus_champ('periode_entretien',
+      'La période d''entretien est un nombre de mois, de 1 à 120 (vide : pas de visite d''entretien).');
+  END IF;
+  RETURN CAST(v AS UNSIGNED);
+END $$
+
 DROP PROCEDURE IF EXISTS priv_contrat_ecrire $$
 CREATE PROCEDURE priv_contrat_ecrire(
     IN p_nouveau BOOLEAN,
@@ -830,6 +849,8 @@ CREATE PROCEDURE priv_contrat_ecrire(
     IN v_inst    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_debut   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_fin     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_periode MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_type    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
@@ -840,6 +861,8 @@ BEGIN
   DECLARE ins VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_numero(v_inst, 'num_inst', 'installateur');
   DECLARE deb DATE DEFAULT fn_date_champ(v_debut, 'date_debut', 'début', TRUE);
   DECLARE fin DATE DEFAULT fn_date_champ(v_fin, 'date_fin', 'fin', FALSE);
+  DECLARE periode TINYINT UNSIGNED DEFAULT fn_periode_entretien(v_periode);
+  DECLARE typ VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_type, 'type_entretien', 'visite faite par', 255, FALSE);
   DECLARE old_cl, old_si VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
   DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
   DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('num_contrat', 'de contrat');
@@ -860,8 +883,9 @@ BEGIN
   END IF;
 
   IF p_nouveau THEN
-    INSERT INTO contrat (num_contrat, num_site, num_cl, num_inst, libelle, date_debut, date_fin)
-    VALUES (n, si, cl, ins, lib, deb, fin);
+    INSERT INTO contrat (num_contrat, num_site, num_cl, num_inst, libelle, date_debut, date_fin,
+                         periode_entretien, type_entretien)
+    VALUES (n, si, cl, ins, lib, deb, fin, periode, typ);
   ELSE
     SELECT num_cl, num_site, version INTO old_cl, old_si, version_actuelle
       FROM contrat WHERE num_contrat = n FOR UPDATE;
@@ -874,7 +898,7 @@ BEGIN
     END IF;
     UPDATE contrat
        SET num_site = si, num_cl = cl, num_inst = ins, libelle = lib, date_debut = deb, date_fin = fin,
-           version = version + 1
+           periode_entretien = periode, type_entretien = typ, version = version + 1
      WHERE num_contrat = n;
   END IF;
 END $$
@@ -887,11 +911,14 @@ CREATE PROCEDURE sp_contrat_insert(
     IN v_site    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_inst    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_debut   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_fin     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_fin     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_periode MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_type    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_contrat_ecrire(TRUE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin, NULL);
+  CALL priv_contrat_ecrire(TRUE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin, v_periode, v_type,
+                           NULL);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_contrat_update $$
@@ -903,11 +930,14 @@ CREATE PROCEDURE sp_contrat_update(
     IN v_inst    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_debut   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_fin     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_periode MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_type    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
-  CALL priv_contrat_ecrire(FALSE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin, v_version);
+  CALL priv_contrat_ecrire(FALSE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin, v_periode, v_type,
+                           v_version);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_contrat_delete $$

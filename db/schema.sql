@@ -103,6 +103,12 @@ CREATE TABLE contrat (
   libelle     VARCHAR(100) NOT NULL DEFAULT '',
   date_debut  DATE         NOT NULL,
   date_fin    DATE         NULL,
+  -- La visite d'entretien due tous les periode_entretien mois (NULL : le
+  -- contrat n'en prévoit pas) ; elle est faite par une intervention dont le
+  -- type (objet) est type_entretien, ou par toute intervention du contrat
+  -- quand il est vide. La règle de l'échéance : fn_prochaine_visite.
+  periode_entretien TINYINT UNSIGNED NULL DEFAULT 12,
+  type_entretien    VARCHAR(255) NOT NULL DEFAULT '',
   -- Avance à chaque enregistrement, par le serveur seul (voir intervention).
   version     INT UNSIGNED NOT NULL DEFAULT 1,
   PRIMARY KEY (num_contrat),
@@ -112,7 +118,8 @@ CREATE TABLE contrat (
   CONSTRAINT fk_contrat_site FOREIGN KEY (num_site) REFERENCES site (num_site),
   CONSTRAINT fk_contrat_cl   FOREIGN KEY (num_cl)   REFERENCES client (num_cl),
   CONSTRAINT fk_contrat_inst FOREIGN KEY (num_inst) REFERENCES installateur (num_inst),
-  CONSTRAINT ck_contrat_dates CHECK (date_fin IS NULL OR date_fin >= date_debut)
+  CONSTRAINT ck_contrat_dates CHECK (date_fin IS NULL OR date_fin >= date_debut),
+  CONSTRAINT ck_contrat_periode CHECK (periode_entretien IS NULL OR periode_entretien BETWEEN 1 AND 120)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Les taux de TVA : un code (ce que porte une prestation) et son libellé ;
@@ -191,6 +198,9 @@ CREATE TABLE intervention (
   KEY ix_interv_date       (date_interv, num_interv, num_contrat, num_cons),
   KEY ix_interv_contrat    (num_contrat, date_interv, num_interv, num_cons),
   KEY ix_interv_conseiller (num_cons, date_interv, num_interv, num_contrat),
+  -- La dernière visite d'entretien d'un contrat (type donné) : une lecture
+  -- d'index, sans parcourir ses autres interventions.
+  KEY ix_interv_contrat_objet (num_contrat, objet, date_interv),
   CONSTRAINT fk_interv_contrat    FOREIGN KEY (num_contrat) REFERENCES contrat (num_contrat),
   CONSTRAINT fk_interv_conseiller FOREIGN KEY (num_cons)    REFERENCES conseiller (num_cons),
   CONSTRAINT ck_interv_heure_arr CHECK (heure_arr IS NULL OR (heure_arr >= '00:00:00' AND heure_arr < '24:00:00')),
@@ -216,6 +226,9 @@ CREATE TABLE ligne_facture (
   -- intervention sortent dans leur ordre de saisie.
   KEY ix_ligne_interv (num_interv),
   KEY ix_ligne_prest (code_prest),
+  -- Le chiffre d'affaires d'une période par prestation (tableau de bord) se
+  -- lit dans cet index, sans aller chercher chaque ligne.
+  KEY ix_ligne_ca (num_interv, code_prest, montant),
   CONSTRAINT fk_ligne_interv FOREIGN KEY (num_interv) REFERENCES intervention (num_interv),
   CONSTRAINT fk_ligne_prest  FOREIGN KEY (code_prest) REFERENCES prestation (code_prest),
   CONSTRAINT ck_ligne_qte CHECK (qte > 0)
@@ -250,11 +263,19 @@ CREATE TABLE ligne_facture_retiree (
 -- entretenue uniquement par les déclencheurs de triggers.sql : ne pas l'écrire
 -- directement (un TRUNCATE de contrat, qui ne déclenche rien, doit être
 -- suivi d'un TRUNCATE de contrat_resume).
+--
+-- Il garde aussi la dernière visite d'entretien du contrat et l'échéance de
+-- la suivante (fn_prochaine_visite, sans la fin du contrat déjà passée,
+-- que la liste « À planifier » compare au jour) : la liste suit l'index des
+-- échéances au lieu de chercher la dernière visite de chaque contrat.
 CREATE TABLE contrat_resume (
   num_contrat VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
   ville       VARCHAR(80)  NOT NULL,
   num_cl      VARCHAR(20)  COLLATE utf8mb4_bin NOT NULL,
   nom_cl      VARCHAR(100) NOT NULL,
+  derniere_visite DATE NULL,
+  echeance_visite DATE NULL,
   PRIMARY KEY (num_contrat),
-  KEY ix_resume_cl (num_cl)
+  KEY ix_resume_cl (num_cl),
+  KEY ix_resume_echeance (echeance_visite)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -1,5 +1,6 @@
 -- GESTINTERV : déclencheurs qui entretiennent contrat_resume (voir
--- schema.sql).
+-- schema.sql), visites d'entretien comprises (priv_resume_visite, dans
+-- procedures_planning.sql).
 --
 -- Chargés par scripts/db-load après schema.sql, comme les procédures : avec
 -- leur définisseur, le compte propre aux routines, verrouillé, et non le
@@ -22,6 +23,7 @@ BEGIN
           IFNULL((SELECT ville FROM site WHERE num_site = NEW.num_site), ''),
           NEW.num_cl,
           IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
+  CALL priv_resume_visite(NEW.num_contrat);
 END $$
 
 CREATE OR REPLACE TRIGGER trg_contrat_au AFTER UPDATE ON contrat FOR EACH ROW
@@ -32,6 +34,7 @@ BEGIN
           IFNULL((SELECT ville FROM site WHERE num_site = NEW.num_site), ''),
           NEW.num_cl,
           IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
+  CALL priv_resume_visite(NEW.num_contrat);
 END $$
 
 CREATE OR REPLACE TRIGGER trg_contrat_ad AFTER DELETE ON contrat FOR EACH ROW
@@ -50,6 +53,29 @@ END $$
 CREATE OR REPLACE TRIGGER trg_client_au AFTER UPDATE ON client FOR EACH ROW
 BEGIN
   UPDATE contrat_resume SET nom_cl = NEW.nom_cl WHERE num_cl = NEW.num_cl;
+END $$
+
+-- Une intervention ajoutée, changée, déplacée ou supprimée peut être la
+-- dernière visite de son contrat (de l'ancien et du nouveau, s'il change).
+CREATE OR REPLACE TRIGGER trg_intervention_ai AFTER INSERT ON intervention FOR EACH ROW
+BEGIN
+  CALL priv_resume_visite_ajout(NEW.num_contrat, NEW.date_interv, NEW.objet);
+END $$
+
+CREATE OR REPLACE TRIGGER trg_intervention_au AFTER UPDATE ON intervention FOR EACH ROW
+BEGIN
+  IF NOT (NEW.date_interv <=> OLD.date_interv AND NEW.objet <=> OLD.objet
+          AND NEW.num_contrat <=> OLD.num_contrat) THEN
+    CALL priv_resume_visite(NEW.num_contrat);
+    IF NEW.num_contrat <> OLD.num_contrat THEN
+      CALL priv_resume_visite(OLD.num_contrat);
+    END IF;
+  END IF;
+END $$
+
+CREATE OR REPLACE TRIGGER trg_intervention_ad AFTER DELETE ON intervention FOR EACH ROW
+BEGIN
+  CALL priv_resume_visite(OLD.num_contrat);
 END $$
 
 DELIMITER ;

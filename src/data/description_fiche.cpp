@@ -39,6 +39,12 @@ TChampFiche retrait(std::string libelle, std::string case_a_cocher) {
     return c;
 }
 
+// A field that a new record starts filled with a value.
+TChampFiche par_defaut(TChampFiche c, std::string defaut) {
+    c.defaut = std::move(defaut);
+    return c;
+}
+
 } // namespace
 
 std::string TDescriptionFiche::procedure(std::string_view operation) const {
@@ -70,7 +76,10 @@ const TDescriptionFiche fiche_contrat{
     "contrat",
     {numero("num_contrat"), champ("libelle", "libellé"), renvoi("num_cl", "client", fiche_client),
      renvoi("num_site", "site", fiche_site), renvoi("num_inst", "installateur", fiche_installateur),
-     champ("date_debut", "début", G::Date), champ("date_fin", "fin", G::DateFacultative)}};
+     champ("date_debut", "début", G::Date), champ("date_fin", "fin", G::DateFacultative),
+     // A yearly visit unless the office says otherwise; emptied, the contract has none.
+     par_defaut(champ("periode_entretien", "entretien (mois)", G::TexteCourt), "12"),
+     champ("type_entretien", "type de visite")}};
 
 const TDescriptionFiche fiche_conseiller{
     "conseiller",

@@ -27,6 +27,7 @@ struct TChampFiche {
     const TDescriptionFiche* renvoi = nullptr; // Numero of another record: its kind
     std::string choix;                         // Choix: the procedure that lists the values
     std::string case_a_cocher;                 // Case: the text of the box
+    std::string defaut;                        // what the field of a new record starts with
 };
 
 // One kind of reference record as the server keeps it: its procedures are sp_<sorte>_liste (number, name,

@@ -137,6 +137,26 @@ std::string Tmodele::intervention_montant_total(const std::string& num_interv) {
     return value("sp_montant_intervention", num_interv);
 }
 
+Tmodele::TFlux Tmodele::visite_a_planifier_flux(const std::string& horizon, const std::string& nom_inst,
+                                                const std::string& ville, const std::string& nom_cl) {
+    return stream("sp_visite_a_planifier", {horizon, nom_inst, ville, nom_cl});
+}
+
+Tmodele::TFlux Tmodele::planning_flux(const std::string& debut, const std::string& fin,
+                                      const std::string& num_inst, const std::string& num_cons) {
+    return stream("sp_planning", {debut, fin, num_inst, num_cons});
+}
+
+void Tmodele::intervention_deplacer(const std::string& num_interv, const std::string& date,
+                                    const std::string& heure_arr, const std::string& heure_dep,
+                                    const std::string& version) {
+    exec("sp_intervention_deplacer", {num_interv, date, heure_arr, heure_dep, version});
+}
+
+Tmodele::TFlux Tmodele::tableau_bord_flux(const std::string& debut, const std::string& fin) {
+    return stream("sp_tableau_bord", {debut, fin});
+}
+
 Tmodele::TListe Tmodele::referentiel_liste(const TDescriptionFiche& sorte, const std::string& num,
                                            const std::string& nom, const std::string& ville) {
     return load(sorte.procedure("liste"), {num, nom, ville});

@@ -64,6 +64,26 @@ public:
                                      const std::string& qte, const std::string& ligne = {});
     std::string intervention_montant_total(const std::string& num_interv);
 
+    // The contracts whose maintenance visit is due by `horizon` (yyyy-MM-dd, today or later), late ones
+    // included, sorted by due date; the criteria (empty: none) are parts of the installer's name, the site's
+    // town and the client's name.
+    TFlux visite_a_planifier_flux(const std::string& horizon, const std::string& nom_inst,
+                                  const std::string& ville, const std::string& nom_cl);
+    // The interventions from `debut` to `fin` (yyyy-MM-dd) of one installer's contracts, one advisor, or
+    // all (both empty), by date and arrival, each with "conflit" = 1 when its advisor is somewhere else at
+    // the same time.
+    TFlux planning_flux(const std::string& debut, const std::string& fin, const std::string& num_inst,
+                        const std::string& num_cons);
+    // Moves an intervention to another day or other hours if it is still at `version` (the one the planning
+    // read); refused as the form refuses its save.
+    void intervention_deplacer(const std::string& num_interv, const std::string& date,
+                               const std::string& heure_arr, const std::string& heure_dep,
+                               const std::string& version);
+
+    // The dashboard from `debut` to `fin` (yyyy-MM-dd: a month or a year) against the same period a year
+    // before: rows rubrique ("chiffre", "prestation", "conseiller"), rang, libelle, courant, precedent.
+    TFlux tableau_bord_flux(const std::string& debut, const std::string& fin);
+
     // Reference data: clients, sites, contracts, advisors, installers and services, each kind read through
     // its description. The search takes number, name and town (those the kind has); the record by number
     // carries its "version", which an update and a deletion send back: the server refuses when another

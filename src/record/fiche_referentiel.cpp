@@ -181,7 +181,7 @@ void Tf_fiche_referentiel::Init(const std::string& num, bool affi) {
         ::style.label_erreur(c.lbl_erreur);
         c.lbl_erreur->clear();
         if (c.edt) {
-            c.edt->clear();
+            c.edt->setText(QString::fromStdString(c.def->defaut));
             c.edt->setReadOnly(affi);
         }
         if (c.cbo) {

@@ -7,8 +7,12 @@
 #include "french.h"
 #include "gabarit.h"
 #include "list_interventions.h"
+#include "list_visites.h"
+#include "planifier_visite.h"
+#include "planning.h"
 #include "referentiels.h"
 #include "select_contrat.h"
+#include "tableau_bord.h"
 
 #include <QEvent>
 
@@ -40,6 +44,30 @@ void create_screens() {
         {f_gabarit->item_conseillers, &ecrans_conseillers},
         {f_gabarit->item_installateurs, &ecrans_installateurs},
         {f_gabarit->item_prestations, &ecrans_prestations}};
+    f_list_visites = new Tf_list_visites;
+    f_select_visites = new Tf_select_visites(f_list_visites);
+    static TPlanifierVisite planification;
+    f_list_visites->set_planification(&planification);
+    f_gabarit->set_reference_screens(f_gabarit->item_a_planifier,
+                                     {f_select_visites, f_list_visites, nullptr, [] {
+                                          f_select_visites->Init();
+                                          f_list_visites->Init();
+                                      }});
+    f_planning = new Tf_planning;
+    f_select_planning = new Tf_select_planning(f_planning);
+    f_planning->ouvrir_intervention = ouvrir_intervention_planning;
+    f_gabarit->set_reference_screens(f_gabarit->item_planning, {f_select_planning, f_planning, nullptr, [] {
+                                                                    f_select_planning->Init();
+                                                                    f_planning->Init();
+                                                                }});
+    f_tableau_bord = new Tf_tableau_bord;
+    f_select_tableau_bord = new Tf_select_tableau_bord(f_tableau_bord);
+    f_gabarit->set_reference_screens(f_gabarit->item_tableau_bord,
+                                     {f_select_tableau_bord, f_tableau_bord, nullptr, [] {
+                                          f_select_tableau_bord->Init();
+                                          f_tableau_bord->Init();
+                                      }});
+
     for (auto [item, ecrans] : menus)
         f_gabarit->set_reference_screens(item, {ecrans->selection, ecrans->liste, ecrans->fiche, [ecrans] {
                                                     ecrans->selection->Init();

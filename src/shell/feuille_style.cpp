@@ -135,6 +135,13 @@ void TFeuille_style::combo(QComboBox* combo) const {
     combo->model()->sort(0);
 }
 
+void TFeuille_style::champ_saisie(QWidget* control) const {
+    set_font_colour(control, noir);
+    set_background(control, blanc, QPalette::Base);
+    set_background(control, blanc, QPalette::Button);
+    control->setFont(field_font());
+}
+
 void TFeuille_style::memo_info(QPlainTextEdit* memo) const {
     fonte_defaut(memo);
     memo->setFrameShape(QFrame::NoFrame);

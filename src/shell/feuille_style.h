@@ -43,6 +43,8 @@ public:
     void label_titre(QLabel* label) const;
     void label_erreur(QLabel* label) const;
     void combo(QComboBox* combo) const;
+    // A field on a dark panel: black text on white, in the forms' font.
+    void champ_saisie(QWidget* control) const;
     void memo_info(QPlainTextEdit* memo) const;
 };
 

@@ -103,6 +103,12 @@ Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
     item_conseillers = menu_item(item_intervenants, "item_conseillers", "Conseillers");
     item_installateurs = menu_item(item_intervenants, "item_installateurs", "Installateurs");
     item_prestations = menu_item(nullptr, "item_prestations", "Prestations");
+    auto* suivi = mnu_main->addMenu("Suivi");
+    item_suivi = suivi->menuAction();
+    item_suivi->setObjectName("item_suivi");
+    item_a_planifier = menu_item(item_suivi, "item_a_planifier", "À planifier");
+    item_planning = menu_item(item_suivi, "item_planning", "Planning");
+    item_tableau_bord = menu_item(item_suivi, "item_tableau_bord", "Tableau de bord");
     item_quitter = new QAction("Quitter", this);
     item_quitter->setObjectName("item_quitter");
     mnu_main->addAction(item_quitter);
@@ -186,7 +192,8 @@ void Tf_gabarit::choix_item_referentiel(const ReferenceScreens& screens) {
         if (form) form->hide();
     dock(screens.liste, pnl_safezone);
     dock(screens.selection, pnl_selection);
-    dock(screens.fiche, pnl_safezone);
+    // The follow-up screens open no record form of their own.
+    if (screens.fiche) dock(screens.fiche, pnl_safezone);
     screens.init();
     show_docked(screens.liste);
     show_docked(screens.selection);

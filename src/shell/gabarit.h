@@ -63,6 +63,10 @@ public:
     QAction* item_conseillers;
     QAction* item_installateurs;
     QAction* item_prestations;
+    QAction* item_suivi;
+    QAction* item_a_planifier;
+    QAction* item_planning;
+    QAction* item_tableau_bord;
     QAction* item_quitter;
 
 protected:

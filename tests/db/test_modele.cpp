@@ -352,8 +352,9 @@ private slots:
                                 << "Le client « TM-R1 » a été";
         QTest::newRow("site") << "site" << QStringList{"TM-R2", "1 rue R", "69000", "Lyon"}
                               << "Le site « TM-R2 » a été";
-        QTest::newRow("contract") << "contrat" << QStringList{"TM-R3",  "Contrat R",  "TM-CL1", "TM-S1",
-                                                              "TM-IN1", "2024-01-01", ""}
+        QTest::newRow("contract") << "contrat" << QStringList{"TM-R3", "Contrat R", "TM-CL1",
+                                                              "TM-S1", "TM-IN1",    "2024-01-01",
+                                                              "",      "12",        "Entretien annuel"}
                                   << "Le contrat « TM-R3 » a été";
         QTest::newRow("advisor") << "conseiller" << QStringList{"TM-R4", "Conseiller", "R", "", "", "0"}
                                  << "Le conseiller « TM-R4 » a été";
@@ -429,13 +430,18 @@ private slots:
                                   << "Le champ « nom » est obligatoire.";
         QTest::newRow("number taken") << "client" << with(client, 0, "TM-CL1") << "num_cl"
                                       << "Le numéro de client existe déjà.";
-        const QStringList contrat{"TM-R8", "", "TM-CL1", "TM-S1", "TM-IN1", "2024-01-01", ""};
+        const QStringList contrat{"TM-R8", "", "TM-CL1", "TM-S1", "TM-IN1", "2024-01-01", "", "12", ""};
         QTest::newRow("unknown site") << "contrat" << with(contrat, 3, "TM-S9") << "num_site"
                                       << "Site inconnu : « TM-S9 ».";
         QTest::newRow("no such day") << "contrat" << with(contrat, 5, "2024-02-30") << "date_debut"
                                      << "Date invalide : « 2024-02-30 » (format attendu aaaa-mm-jj).";
         QTest::newRow("end before start") << "contrat" << with(contrat, 6, "2023-12-31") << "date_fin"
                                           << "La fin du contrat précède son début.";
+        for (const char* periode : {"0", "-6", "121", "douze", "1.5"})
+            QTest::newRow(qPrintable(QString("maintenance every %1 months").arg(periode)))
+                << "contrat" << with(contrat, 7, periode) << "periode_entretien"
+                << "La période d'entretien est un nombre de mois, de 1 à 120 (vide : pas de visite "
+                   "d'entretien).";
         const QStringList prestation{"TM-R9", "Prestation", "10", "u", "normal", "0"};
         QTest::newRow("unit not in the list") << "prestation" << with(prestation, 3, "m2") << "unite"
                                               << "Unité inconnue : « m2 » (choisissez-la dans la liste).";

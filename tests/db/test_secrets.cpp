@@ -578,7 +578,8 @@ private slots:
             "CALL sp_client_num('NOPE-NONE', @r)",
             "ALTER TABLE tmp_ref_fiche ADD COLUMN num_contrat VARCHAR(20)",
             "RENAME TABLE tmp_ref_fiche TO intervention"};
-        const QString moved = "('CT0001', 'Maintenance', 'C0002', 'S0002', 'INST07', '2013-02-08', '')";
+        const QString moved =
+            "('CT0001', 'Maintenance', 'C0002', 'S0002', 'INST07', '2013-02-08', '', '12', '')";
         QTest::newRow("contract moved, internal routine")
             << intervention_with_contract_column << "CALL priv_contrat_ecrire(FALSE, " + moved.mid(1)
             << "execute command denied";
@@ -590,7 +591,8 @@ private slots:
                                          "INSERT INTO tmp_ref_fiche (num_cl, nom_cl) VALUES ('FANTOME', 'x')",
                                          "RENAME TABLE tmp_ref_fiche TO client",
                                          "SET foreign_key_checks = 0"};
-        const QString phantom = "('ZZ-CT', 'Intrus', 'FANTOME', 'S0002', 'INST07', '2020-01-01', '')";
+        const QString phantom =
+            "('ZZ-CT', 'Intrus', 'FANTOME', 'S0002', 'INST07', '2020-01-01', '', '12', '')";
         QTest::newRow("phantom client, internal routine")
             << phantom_client << "CALL priv_contrat_ecrire(TRUE, " + phantom.mid(1)
             << "execute command denied";

@@ -9,13 +9,18 @@
 #include "forms.h"
 #include "gabarit.h"
 #include "list_interventions.h"
+#include "list_visites.h"
 #include "modele.h"
+#include "planning.h"
 #include "select_contrat.h"
+#include "tableau_bord.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -61,5 +66,28 @@ int main(int argc, char** argv) {
     f_list_interventions->btn_line_edit->click();
     save(folder, "intervention");
     f_detail_interventions->btn_annuler->click();
+
+    f_gabarit->mnu_item_Click(f_gabarit->item_a_planifier);
+    f_select_visites->cbo_horizon->setCurrentIndex(3);
+    f_select_visites->btn_rechercher->click();
+    while (f_list_visites->loading())
+        QTest::qWait(20);
+    save(folder, "a_planifier");
+
+    // The first week of December 2026 of the sample company, every advisor.
+    f_gabarit->mnu_item_Click(f_gabarit->item_planning);
+    f_select_planning->edt_jour->setDate(QDate(2026, 12, 1));
+    f_select_planning->btn_afficher->click();
+    while (f_planning->loading())
+        QTest::qWait(20);
+    save(folder, "planning");
+
+    f_gabarit->mnu_item_Click(f_gabarit->item_tableau_bord);
+    f_select_tableau_bord->cbo_periode->setCurrentIndex(1);
+    f_select_tableau_bord->se_annee->setValue(2025);
+    f_select_tableau_bord->btn_afficher->click();
+    while (f_tableau_bord->loading())
+        QTest::qWait(20);
+    save(folder, "tableau_de_bord");
     return 0;
 }

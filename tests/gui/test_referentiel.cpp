@@ -443,6 +443,30 @@ private slots:
         recorder().clear();
     }
 
+    // A new contract starts with a yearly maintenance visit; a period that is no number of months is refused
+    // beside its field, and nothing is saved until it is one.
+    void a_contract_carries_its_maintenance_visit() {
+        auto& e = ecrans_contrats;
+        f_gabarit->item_liste_contrats->trigger();
+        e.liste->btn_line_add->click();
+        QCOMPARE(e.fiche->champ("periode_entretien")->edt->text(), "12");
+        fill(e.fiche, {"num_contrat=CT9003", "num_cl=C0003", "num_site=S0003", "num_inst=INST02",
+                       "date_debut=01/02/2024", "periode_entretien=0",
+                       "type_entretien=Vérification annuelle du système"});
+        e.fiche->btn_valider->click();
+        QCOMPARE(
+            e.fiche->champ("periode_entretien")->lbl_erreur->text(),
+            "La période d'entretien est un nombre de mois, de 1 à 120 (vide : pas de visite d'entretien).");
+        QCOMPARE(count("SELECT COUNT(*) FROM contrat WHERE num_contrat = 'CT9003'"), 0);
+        fill(e.fiche, {"periode_entretien=6"});
+        e.fiche->btn_valider->click();
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM contrat WHERE num_contrat = 'CT9003' AND periode_entretien = 6 AND "
+                  "type_entretien = 'Vérification annuelle du système'"),
+            1);
+        recorder().clear();
+    }
+
     // A contract's dates are read as the intervention form reads its date: the same forms taken as the same
     // day, the same ones refused with the same message.
     void a_contract_takes_the_dates_the_intervention_form_takes_data() {
