@@ -39,6 +39,30 @@ Tmodele::TListe Tmodele::historique(const std::string& table, const std::string&
     return load("sp_historique", {table, cle});
 }
 
+Tmodele::TListe Tmodele::compte_liste() {
+    return load("sp_compte_liste", {});
+}
+
+std::string Tmodele::compte_insert(const std::string& nom, const std::string& role) {
+    std::string mot_de_passe;
+    load("sp_compte_insert", {nom, role}, mot_de_passe);
+    return mot_de_passe;
+}
+
+std::string Tmodele::compte_mot_de_passe(const std::string& nom) {
+    std::string mot_de_passe;
+    load("sp_compte_mot_de_passe", {nom}, mot_de_passe);
+    return mot_de_passe;
+}
+
+void Tmodele::compte_role(const std::string& nom, const std::string& role) {
+    exec("sp_compte_role", {nom, role});
+}
+
+void Tmodele::compte_desactiver(const std::string& nom) {
+    exec("sp_compte_desactiver", {nom});
+}
+
 std::string Tmodele::role() {
     std::string role;
     load("sp_mon_role", {}, role);

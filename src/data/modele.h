@@ -31,6 +31,13 @@ public:
     // The changes of one record (its table and key as the history writes them), newest first: when, who,
     // the kind of change, and each changed field "champ : avant → après" on a line of its own.
     TListe historique(const std::string& table, const std::string& cle);
+    // The people's accounts (administrateur): the list (nom, role, actif), a new person and a new first
+    // password (each returned, to give to the person), another role, a departure.
+    TListe compte_liste();
+    std::string compte_insert(const std::string& nom, const std::string& role);
+    std::string compte_mot_de_passe(const std::string& nom);
+    void compte_role(const std::string& nom, const std::string& role);
+    void compte_desactiver(const std::string& nom);
     // The account of the open connection, and its role in the application ("" before signing in).
     const std::string& user() const { return user_; }
     std::string role();

@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "comptes.h"
 #include "detail_interventions.h"
 #include "error_report.h"
 #include "facture_ajout.h"
@@ -9,6 +10,8 @@
 #include "list_interventions.h"
 #include "referentiels.h"
 #include "select_contrat.h"
+
+#include <QAction>
 
 void create_forms() {
     load_french_texts();
@@ -26,6 +29,8 @@ void create_forms() {
                                          f_list_interventions, [] { f_list_interventions->Init(); },
                                          f_detail_interventions});
     f_list_interventions->set_intervention_form(f_detail_interventions);
+
+    on(f_gabarit->item_comptes, &QAction::triggered, f_gabarit, [] { open_comptes(); });
 
     create_referentiel_forms();
     const std::pair<QAction*, TEcransReferentiel*> menus[] = {

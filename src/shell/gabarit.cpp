@@ -103,6 +103,11 @@ Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
     item_conseillers = menu_item(item_intervenants, "item_conseillers", "Conseillers");
     item_installateurs = menu_item(item_intervenants, "item_installateurs", "Installateurs");
     item_prestations = menu_item(nullptr, "item_prestations", "Prestations");
+    // The people's accounts: shown to an administrator only (the server refuses everyone else anyway).
+    item_comptes = new QAction("Comptes", this);
+    item_comptes->setObjectName("item_comptes");
+    item_comptes->setVisible(false);
+    mnu_main->addAction(item_comptes);
     item_quitter = new QAction("Quitter", this);
     item_quitter->setObjectName("item_quitter");
     mnu_main->addAction(item_quitter);
@@ -150,6 +155,7 @@ void Tf_gabarit::FormShow() {
                                 "\nVérifiez que le serveur fonctionne, puis relancez l'application.",
                             error.code());
     }
+    item_comptes->setVisible(modele.role() == "administrateur");
 }
 
 void Tf_gabarit::mnu_item_Click(QAction* sender) {

@@ -2,15 +2,19 @@
 // sign-in is told, and a first password replaced by the person's own, kept exactly as typed.
 
 #include "admin_connection.h"
+#include "comptes.h"
 #include "connection_settings.h"
 #include "connexion.h"
 #include "error_report.h"
 #include "gui_fixture.h"
 #include "modele.h"
+#include "sample_people.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace {
 
@@ -52,7 +56,7 @@ private slots:
     }
     void cleanupTestCase() {
         if (!test_server_running()) return;
-        for (const char* name : {"gi_cx_bon", "gi_cx_parti", "gi_cx_bloque", "gi_cx_nouveau"})
+        for (const char* name : {"gi_cx_bon", "gi_cx_parti", "gi_cx_bloque", "gi_cx_nouveau", "gi.ecran"})
             drop_account(name);
         admin().run("FLUSH PRIVILEGES");
     }
@@ -136,6 +140,66 @@ private slots:
         QCOMPARE(sign_in(again, "gi_cx_nouveau", "Provisoire-1"), wrong);
         sign_in(again, "gi_cx_nouveau", own);
         QCOMPARE(again.result(), int(QDialog::Accepted));
+    }
+
+    // The accounts screen, as an administrator uses it when someone arrives, changes job and leaves: the
+    // first password shown once and replaced at the first sign-in; a name that is not an identifier refused.
+    void accounts_screen_from_arrival_to_departure() {
+        recorder();
+        const SamplePerson& administrator = sample_person("administrateur");
+        TConnexion as_administrator;
+        sign_in(as_administrator, QString::fromStdString(administrator.name),
+                QString::fromStdString(administrator.password));
+        QCOMPARE(as_administrator.result(), int(QDialog::Accepted));
+
+        Tf_comptes screen;
+        screen.Init();
+        QVERIFY(!screen.sg_comptes->findItems("admin", Qt::MatchExactly).isEmpty());
+
+        screen.edt_nom->setText("x'@'%' IDENTIFIED BY 'y");
+        screen.btn_creer->click();
+        QVERIFY2(screen.lbl_message->text().startsWith("Identifiant refusé"),
+                 qPrintable(screen.lbl_message->text()));
+        QVERIFY(recorder().shown.isEmpty());
+
+        screen.edt_nom->setText("gi.ecran");
+        screen.cbo_role->setCurrentText("saisie");
+        screen.btn_creer->click();
+        QCOMPARE(screen.lbl_message->text(), QString());
+        QCOMPARE(recorder().shown.size(), 1);
+        const QString first = recorder().shown.takeFirst().section(" : ", 1).section('\n', 0, 0);
+        QCOMPARE(first.size(), 16);
+        const auto row = screen.sg_comptes->findItems("gi.ecran", Qt::MatchExactly);
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(screen.sg_comptes->item(row.front()->row(), 1)->text(), QString("saisie"));
+
+        screen.sg_comptes->selectRow(row.front()->row());
+        screen.cbo_role->setCurrentText("facturation");
+        screen.btn_role->click();
+        QCOMPARE(admin().scalar("SELECT role FROM compte WHERE nom = 'gi.ecran'"),
+                 std::string("facturation"));
+
+        // On this workstation, the newcomer's first sign-in, then the administrator's again.
+        TConnexion arriving;
+        QCOMPARE(sign_in(arriving, "gi.ecran", first),
+                 QString("Votre mot de passe est provisoire : choisissez-en un nouveau."));
+        TConnexion back;
+        sign_in(back, QString::fromStdString(administrator.name),
+                QString::fromStdString(administrator.password));
+        QCOMPARE(back.result(), int(QDialog::Accepted));
+
+        recorder().answers.push_back(QMessageBox::Yes);
+        screen.edt_nom->setText("gi.ecran");
+        screen.btn_desactiver->click();
+        QCOMPARE(recorder().dialogs.size(), std::size_t(1));
+        QCOMPARE(screen.sg_comptes
+                     ->item(screen.sg_comptes->findItems("gi.ecran", Qt::MatchExactly).front()->row(), 2)
+                     ->text(),
+                 QString("non"));
+        TConnexion leaving;
+        QVERIFY(
+            sign_in(leaving, "gi.ecran", first).startsWith("Connexion refusée : ce compte est désactivé."));
+        recorder().clear();
     }
 };
 
