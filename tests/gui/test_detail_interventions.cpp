@@ -927,7 +927,7 @@ private slots:
     // « Historique »: who changed the intervention and how, newest first; a new intervention has none yet.
     void history_of_the_intervention() {
         const std::string num = mine + "H";
-        insert_intervention({.num = num, .date = "2016-05-02", .objet = "Fuite"});
+        ::insert_intervention({.num = num, .date = "2016-05-02", .objet = "Fuite"});
         admin().run("UPDATE intervention SET objet = 'Fuite d''eau' WHERE num_interv = " + sql_text(num));
         open_intervention("detail", num);
         QVERIFY(fd()->btn_historique->isVisible());
