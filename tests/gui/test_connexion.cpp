@@ -91,7 +91,9 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, message);
         TConnexion dialog;
-        QCOMPARE(sign_in(dialog, user, password), message);
+        // On a cluster, the servers tried follow.
+        const QString said = sign_in(dialog, user, password);
+        QVERIFY2(said.startsWith(message), qPrintable(said));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(dialog.edt_nouveau->isHidden());
     }
@@ -109,7 +111,7 @@ private slots:
         make_account("gi_cx_bloque", "Bloque-mot-2");
         TConnexion dialog;
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(sign_in(dialog, "gi_cx_bloque", "Faux"), wrong);
+            QVERIFY(sign_in(dialog, "gi_cx_bloque", "Faux").startsWith(wrong));
         QVERIFY(sign_in(dialog, "gi_cx_bloque", "Bloque-mot-2")
                     .startsWith("Connexion refusée : ce compte est bloqué"));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -120,8 +122,8 @@ private slots:
     void first_password_is_replaced() {
         make_account("gi_cx_nouveau", "Provisoire-1", "PASSWORD EXPIRE");
         TConnexion dialog;
-        QCOMPARE(sign_in(dialog, "gi_cx_nouveau", "Provisoire-1"),
-                 QString("Votre mot de passe est provisoire : choisissez-en un nouveau."));
+        QVERIFY(sign_in(dialog, "gi_cx_nouveau", "Provisoire-1")
+                    .startsWith("Votre mot de passe est provisoire : choisissez-en un nouveau."));
         QVERIFY(!dialog.edt_nouveau->isHidden());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
@@ -137,7 +139,7 @@ private slots:
         QCOMPARE(modele.user(), std::string("gi_cx_nouveau"));
 
         TConnexion again;
-        QCOMPARE(sign_in(again, "gi_cx_nouveau", "Provisoire-1"), wrong);
+        QVERIFY(sign_in(again, "gi_cx_nouveau", "Provisoire-1").startsWith(wrong));
         sign_in(again, "gi_cx_nouveau", own);
         QCOMPARE(again.result(), int(QDialog::Accepted));
     }
@@ -181,8 +183,8 @@ private slots:
 
         // On this workstation, the newcomer's first sign-in, then the administrator's again.
         TConnexion arriving;
-        QCOMPARE(sign_in(arriving, "gi.ecran", first),
-                 QString("Votre mot de passe est provisoire : choisissez-en un nouveau."));
+        QVERIFY(sign_in(arriving, "gi.ecran", first)
+                    .startsWith("Votre mot de passe est provisoire : choisissez-en un nouveau."));
         TConnexion back;
         sign_in(back, QString::fromStdString(administrator.name),
                 QString::fromStdString(administrator.password));
