@@ -40,6 +40,14 @@ void create_forms() {
         {f_gabarit->item_conseillers, &ecrans_conseillers},
         {f_gabarit->item_installateurs, &ecrans_installateurs},
         {f_gabarit->item_prestations, &ecrans_prestations}};
+    // Reference data, prices, deleting an intervention: from responsable up (see the roles in the README).
+    f_gabarit->set_role_shown([](const std::string& role) {
+        const bool responsable = role == "responsable" || role == "administrateur";
+        f_list_interventions->set_rights(true, responsable);
+        for (TEcransReferentiel* ecrans : {&ecrans_clients, &ecrans_sites, &ecrans_contrats,
+                                           &ecrans_conseillers, &ecrans_installateurs, &ecrans_prestations})
+            ecrans->liste->set_rights(responsable, responsable);
+    });
     for (auto [item, ecrans] : menus)
         f_gabarit->set_reference_screens(item, {ecrans->selection, ecrans->liste, ecrans->fiche, [ecrans] {
                                                     ecrans->selection->Init();

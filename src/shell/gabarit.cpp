@@ -155,7 +155,9 @@ void Tf_gabarit::FormShow() {
                                 "\nVérifiez que le serveur fonctionne, puis relancez l'application.",
                             error.code());
     }
-    item_comptes->setVisible(modele.role() == "administrateur");
+    const std::string role = modele.role();
+    item_comptes->setVisible(role == "administrateur");
+    if (show_role_) show_role_(role);
 }
 
 void Tf_gabarit::mnu_item_Click(QAction* sender) {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <string>
 
 class QAction;
 class QMenuBar;
@@ -37,6 +38,8 @@ public:
 
     void set_intervention_screens(InterventionScreens screens) { screens_ = std::move(screens); }
     void set_reference_screens(QAction* item, ReferenceScreens screens);
+    // Called once a person has signed in, with their role: the screens show what it allows.
+    void set_role_shown(std::function<void(const std::string& role)> show) { show_role_ = std::move(show); }
 
     void FormShow();
     void mnu_item_Click(QAction* sender);
@@ -79,6 +82,7 @@ private:
     void hide_reference_screens(const ReferenceScreens* except = nullptr);
 
     QHash<QAction*, QAction*> parent_item_;
+    std::function<void(const std::string&)> show_role_;
     InterventionScreens screens_;
     QHash<QAction*, ReferenceScreens> reference_screens_;
     bool permissions_checked_ = false;

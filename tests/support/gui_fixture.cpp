@@ -43,7 +43,8 @@ bool sign_in_through_dialog() {
 
 void sign_in_as(const std::string& role) {
     signing_in_role = role;
-    if (f_gabarit) modele.open();
+    // Signing in again, as at start-up: the screens then show what the role allows.
+    if (f_gabarit) f_gabarit->FormShow();
 }
 
 void start_application(const RegionalSettings& settings) {

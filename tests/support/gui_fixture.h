@@ -16,7 +16,7 @@
 // but the users screen.
 void start_application(const RegionalSettings& settings = RegionalSettings::french());
 // Signs in as the sample company's person of `role`: at start-up when called before start_application, at
-// once (a new connection, through the dialog) after it.
+// once (a new connection, through the dialog, the screens showing what the role allows) after it.
 void sign_in_as(const std::string& role);
 
 class AdminConnection;
