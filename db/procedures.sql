@@ -182,23 +182,112 @@ CREATE PROCEDURE priv_garde()
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS client, installateur, conseiller, site, contrat, prestation,
     intervention, ligne_facture, ligne_facture_retiree, contrat_resume, taux_tva, taux_tva_valeur,
-    version_schema;
+    version_schema, compte, historique, refus;
   SET SESSION foreign_key_checks = 1, unique_checks = 1, check_constraint_checks = 1;
+END $$
+
+-- Le compte qui appelle, sans son hôte : USER() et non CURRENT_USER(), qui
+-- dans une routine SQL SECURITY DEFINER est son définisseur. Les noms de
+-- compte n'ont pas d'arobase (priv_compte_nom_valide) : tout ce qui précède
+-- la dernière est le nom.
+DROP FUNCTION IF EXISTS fn_appelant $$
+CREATE FUNCTION fn_appelant()
+  RETURNS VARCHAR(80) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin
+  NOT DETERMINISTIC NO SQL
+BEGIN
+  RETURN LEFT(USER(), CHAR_LENGTH(USER()) - CHAR_LENGTH(SUBSTRING_INDEX(USER(), '@', -1)) - 1);
+END $$
+
+-- Rang d'un rôle : chacun a tous les droits de ceux d'avant.
+DROP FUNCTION IF EXISTS fn_rang_role $$
+CREATE FUNCTION fn_rang_role(p_role VARCHAR(20))
+  RETURNS INT
+  DETERMINISTIC NO SQL
+BEGIN
+  RETURN FIELD(p_role, 'saisie', 'facturation', 'responsable', 'administrateur');
 END $$
 
 -- Rôle minimal que demande une procédure appelable : elle l'annonce par
 -- CALL priv_exiger_role('saisie' | 'facturation' | 'responsable' |
--- 'administrateur') juste après priv_garde(). Tant que chaque poste se
--- connecte par le compte commun de l'application, tout appelant a tous les
--- rôles : seul un nom de rôle inconnu (une faute dans une procédure) est
--- refusé.
+-- 'administrateur') juste après priv_garde(). scripts/db-load lit cet appel
+-- dans chaque procédure pour donner EXECUTE au rôle du serveur de ce nom
+-- (les rôles supérieurs l'héritent) ; ici, le rôle inscrit dans compte est
+-- relu, au cas où les droits du serveur et la table divergeraient (un compte
+-- désactivé dont une session est restée ouverte, un droit donné à la main).
+-- Le refus est noté dans refus, table hors transaction : il y reste quand
+-- l'appelant annule sa transaction.
 DROP PROCEDURE IF EXISTS priv_exiger_role $$
 CREATE PROCEDURE priv_exiger_role(p_role VARCHAR(20))
   SQL SECURITY DEFINER
 BEGIN
-  IF p_role IS NULL OR p_role NOT IN ('saisie', 'facturation', 'responsable', 'administrateur') THEN
+  DECLARE v_rang INT DEFAULT 0;
+  IF p_role IS NULL OR fn_rang_role(p_role) = 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Rôle inconnu dans une procédure de la base.';
   END IF;
+  SET v_rang = IFNULL((SELECT fn_rang_role(role) FROM compte WHERE nom = fn_appelant() AND actif = 1), 0);
+  IF v_rang < fn_rang_role(p_role) THEN
+    INSERT INTO refus (compte, role_exige) VALUES (fn_appelant(), p_role);
+    SIGNAL SQLSTATE '45000'
+      SET MESSAGE_TEXT = 'Opération refusée : votre rôle ne le permet pas. Demandez-la à un responsable.';
+  END IF;
+END $$
+
+-- Le rôle de la personne connectée, pour que le poste montre ce qu'elle peut
+-- faire (le serveur, lui, refuse le reste de toute façon).
+DROP PROCEDURE IF EXISTS sp_mon_role $$
+CREATE PROCEDURE sp_mon_role(OUT p_resultat VARCHAR(20))
+  SQL SECURITY DEFINER
+BEGIN
+  CALL priv_garde();
+  CALL priv_exiger_role('saisie');
+  SELECT role INTO p_resultat FROM compte WHERE nom = fn_appelant() AND actif = 1;
+END $$
+
+-- Une valeur d'un champ dans l'historique, telle qu'on la lit : « — » pour
+-- un champ vide (NULL) ou absent.
+DROP FUNCTION IF EXISTS fn_valeur_historique $$
+CREATE FUNCTION fn_valeur_historique(p_valeurs LONGTEXT, p_champ VARCHAR(64))
+  RETURNS MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
+  DETERMINISTIC NO SQL
+BEGIN
+  DECLARE v LONGTEXT DEFAULT JSON_EXTRACT(p_valeurs, CONCAT('$."', p_champ, '"'));
+  IF v IS NULL OR JSON_TYPE(v) = 'NULL' THEN
+    RETURN '—';
+  END IF;
+  RETURN JSON_UNQUOTE(v);
+END $$
+
+-- L'historique d'une fiche, du plus récent au plus ancien : tmp_historique
+-- (quand, compte, genre, champs : « champ : ancien → nouveau », un par ligne).
+-- v_table : le nom de la table de la fiche ; v_cle : sa clé telle que
+-- l'historique l'écrit (les colonnes de la clé primaire jointes par « | »).
+DROP PROCEDURE IF EXISTS sp_historique $$
+CREATE PROCEDURE sp_historique(
+    IN  v_table    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN  v_cle      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    OUT p_resultat VARCHAR(64))
+  SQL SECURITY DEFINER
+BEGIN
+  CALL priv_garde();
+  CALL priv_exiger_role('saisie');
+  DROP TEMPORARY TABLE IF EXISTS tmp_historique;
+  CREATE TEMPORARY TABLE tmp_historique (
+    quand  DATETIME    NOT NULL,
+    compte VARCHAR(80) NOT NULL,
+    genre  VARCHAR(20) NOT NULL,
+    champs MEDIUMTEXT  NOT NULL
+  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+  INSERT INTO tmp_historique (quand, compte, genre, champs)
+  SELECT h.quand, h.compte, h.genre,
+         IFNULL((SELECT GROUP_CONCAT(CONCAT(k.cle, ' : ', fn_valeur_historique(h.ancien, k.cle), ' → ',
+                                            fn_valeur_historique(h.nouveau, k.cle))
+                                     ORDER BY k.cle SEPARATOR '\n')
+                   FROM JSON_TABLE(JSON_KEYS(IFNULL(h.nouveau, h.ancien)), '$[*]'
+                                   COLUMNS (cle VARCHAR(64) PATH '$')) k), '')
+    FROM historique h
+   WHERE h.table_nom = v_table AND h.cle = v_cle
+   ORDER BY h.id DESC;
+  SET p_resultat = 'tmp_historique';
 END $$
 
 -- Nom affiché (« Prénom NOM ») de chaque conseiller pour les listes :
@@ -336,6 +425,7 @@ CREATE PROCEDURE sp_intervention_liste_tous(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   CALL priv_tmp_nom_conseiller();
   SELECT STRAIGHT_JOIN i.num_interv, i.date_interv, i.num_contrat, r.ville, r.num_cl, r.nom_cl, i.num_cons, n.nom_cons
     FROM intervention i FORCE INDEX (ix_interv_date)
@@ -355,6 +445,7 @@ CREATE PROCEDURE sp_intervention_liste_num(
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   CALL priv_tmp_nom_conseiller();
   -- Sans numéro, la comparaison avec NULL ne retient rien : le résultat
   -- est vide mais il est là.
@@ -374,6 +465,7 @@ CREATE PROCEDURE sp_intervention_liste_contratsite(
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_contrat);
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   IF v_num IS NULL THEN
     CALL sp_intervention_liste_tous(p_resultat);
   ELSE
@@ -400,6 +492,7 @@ BEGIN
   DECLARE v_debut DATE DEFAULT '1000-01-01';
   DECLARE v_fin   DATE DEFAULT '9999-12-31';
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   IF fn_critere(p_date_debut) IS NOT NULL THEN
     SET v_debut = fn_date(p_date_debut);
   END IF;
@@ -435,6 +528,7 @@ BEGIN
   DECLARE v_motif VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL;
   DECLARE v_choisis INT DEFAULT 0;
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   IF fn_critere(p_nom_cl) IS NOT NULL THEN
     SET v_motif = fn_motif(fn_critere(p_nom_cl));
   END IF;
@@ -492,6 +586,7 @@ BEGIN
   DECLARE v_motif VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL;
   DECLARE v_choisis INT DEFAULT 0;
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   IF fn_critere(p_nom_cons) IS NOT NULL THEN
     SET v_motif = fn_motif(fn_critere(p_nom_cons));
   END IF;
@@ -541,6 +636,7 @@ CREATE PROCEDURE sp_intervention_num(
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_intervention;
   CREATE TEMPORARY TABLE tmp_intervention (
     num_interv  VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
@@ -571,6 +667,7 @@ CREATE PROCEDURE sp_intervention_adsite(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   SET p_resultat = (
     SELECT CONCAT_WS(', ', NULLIF(s.adresse, ''), NULLIF(TRIM(CONCAT(s.cp, ' ', s.ville)), ''))
       FROM contrat c
@@ -586,6 +683,7 @@ CREATE PROCEDURE sp_intervention_cl(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   SET p_resultat = (
     SELECT CONCAT(cl.num_cl, ' - ', cl.nom_cl)
       FROM contrat c
@@ -601,6 +699,7 @@ CREATE PROCEDURE sp_intervention_installateur(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   SET p_resultat = (
     SELECT CONCAT(i.num_inst, ' - ', i.nom_inst)
       FROM contrat c
@@ -617,6 +716,7 @@ CREATE PROCEDURE sp_intervention_consinterv(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   SET p_resultat = (
     SELECT CONCAT(num_cons, ' - ', CONCAT_WS(' ', NULLIF(prenom_cons, ''), UPPER(nom_cons)),
                   IF(retire, ' (retiré)', ''))
@@ -636,6 +736,7 @@ CREATE PROCEDURE sp_intervention_facture(
 BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_facture;
   -- La ligne telle qu'elle a été facturée (libellé, tarif, unité de ce
   -- jour-là), et son numéro : le poste le rend pour la garder telle quelle
@@ -683,6 +784,7 @@ CREATE PROCEDURE sp_prestation_tous(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_prestation;
   CREATE TEMPORARY TABLE tmp_prestation (
     `code`  VARCHAR(20)   CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
@@ -710,6 +812,7 @@ BEGIN
   -- Rendu en nombre : le client l'écrit avec les conventions de l'utilisateur.
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   IF EXISTS (SELECT 1 FROM intervention WHERE num_interv = v_num) THEN
     SET p_resultat = (SELECT IFNULL(SUM(montant), 0) FROM ligne_facture WHERE num_interv = v_num);
   ELSE
@@ -783,6 +886,7 @@ BEGIN
   DECLARE EXIT HANDLER FOR 1062
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention existe déjà.';
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
 
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
   CALL priv_conseiller_en_activite(cs);
@@ -812,6 +916,7 @@ BEGIN
   DECLARE d DATE;
   DECLARE ha, hd TIME;
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
 
   IF CHAR_LENGTH(n) > 20 OR n IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Intervention inconnue.';
@@ -844,6 +949,7 @@ CREATE PROCEDURE sp_intervention_delete(
 BEGIN
   DECLARE n MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   IF CHAR_LENGTH(n) > 20 OR n IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Intervention inconnue.';
   END IF;
@@ -865,6 +971,7 @@ BEGIN
   DECLARE n MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(v_num_interv);
   DECLARE lue INT;
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   IF CHAR_LENGTH(n) <= 20 THEN
     -- L'intervention d'abord, comme toute écriture (voir plus haut).
     SELECT COUNT(*) INTO lue FROM intervention WHERE num_interv = n FOR UPDATE;
@@ -918,6 +1025,7 @@ BEGIN
   DECLARE total DECIMAL(24,4);
   DECLARE msg   VARCHAR(200);
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
 
   IF CHAR_LENGTH(n) > 20 OR n IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Intervention inconnue.';

@@ -259,6 +259,7 @@ BEGIN
   DECLARE v_nom   VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_nom));
   DECLARE v_ville VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_ville));
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT num_cl, nom_cl, adresse, cp, ville, IFNULL(tel, '') AS tel
@@ -277,6 +278,7 @@ CREATE PROCEDURE sp_client_num(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT num_cl, nom_cl, adresse, cp, ville, IFNULL(tel, '') AS tel, IFNULL(email, '') AS email, version
@@ -332,6 +334,7 @@ CREATE PROCEDURE sp_client_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_client_ecrire(TRUE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email, NULL);
 END $$
 
@@ -348,6 +351,7 @@ CREATE PROCEDURE sp_client_update(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_client_ecrire(FALSE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email, v_version);
 END $$
 
@@ -363,6 +367,7 @@ BEGIN
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le client « ', LEFT(n, 20), ' » est utilisé par');
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   -- Verrou de la fiche d'abord : un contrat ajouté entre le contrôle et la
   -- suppression attend, puis trouve le client supprimé.
   SELECT version INTO version_actuelle FROM client WHERE num_cl = n FOR UPDATE;
@@ -391,6 +396,7 @@ BEGIN
   DECLARE v_nom   VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_nom));
   DECLARE v_ville VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_ville));
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT num_inst, nom_inst, adresse, cp, ville, IFNULL(tel, '') AS tel
@@ -409,6 +415,7 @@ CREATE PROCEDURE sp_installateur_num(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT num_inst, nom_inst, adresse, cp, ville, IFNULL(tel, '') AS tel, version
@@ -460,6 +467,7 @@ CREATE PROCEDURE sp_installateur_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_installateur_ecrire(TRUE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, NULL);
 END $$
 
@@ -475,6 +483,7 @@ CREATE PROCEDURE sp_installateur_update(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_installateur_ecrire(FALSE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_version);
 END $$
 
@@ -490,6 +499,7 @@ BEGIN
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('L''installateur « ', LEFT(n, 20), ' » est utilisé par');
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   SELECT version INTO version_actuelle FROM installateur WHERE num_inst = n FOR UPDATE;
   CALL priv_version_lue(version_actuelle, v_version, CONCAT('L''installateur « ', LEFT(n, 20), ' »'), FALSE);
   SELECT COUNT(*), GROUP_CONCAT(num_contrat ORDER BY num_contrat SEPARATOR ', ' LIMIT 3)
@@ -517,6 +527,7 @@ BEGIN
   DECLARE v_adr   VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_adresse));
   DECLARE v_ville VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_ville));
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT num_site, adresse, cp, ville
@@ -535,6 +546,7 @@ CREATE PROCEDURE sp_site_num(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT num_site, adresse, cp, ville, version
@@ -577,6 +589,7 @@ CREATE PROCEDURE sp_site_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_site_ecrire(TRUE, v_num, v_adresse, v_cp, v_ville, NULL);
 END $$
 
@@ -590,6 +603,7 @@ CREATE PROCEDURE sp_site_update(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_site_ecrire(FALSE, v_num, v_adresse, v_cp, v_ville, v_version);
 END $$
 
@@ -605,6 +619,7 @@ BEGIN
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le site « ', LEFT(n, 20), ' » est utilisé par');
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   SELECT version INTO version_actuelle FROM site WHERE num_site = n FOR UPDATE;
   CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le site « ', LEFT(n, 20), ' »'), FALSE);
   SELECT COUNT(*), GROUP_CONCAT(num_contrat ORDER BY num_contrat SEPARATOR ', ' LIMIT 3)
@@ -633,6 +648,7 @@ BEGIN
   DECLARE v_num VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num);
   DECLARE v_nom VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_nom));
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT num_cons, nom_cons, prenom_cons, IFNULL(tel, '') AS tel, IFNULL(email, '') AS email,
@@ -651,6 +667,7 @@ CREATE PROCEDURE sp_conseiller_num(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT num_cons, nom_cons, prenom_cons, IFNULL(tel, '') AS tel, IFNULL(email, '') AS email,
@@ -704,6 +721,7 @@ CREATE PROCEDURE sp_conseiller_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_conseiller_ecrire(TRUE, v_num, v_nom, v_prenom, v_tel, v_email, v_retire, NULL);
 END $$
 
@@ -719,6 +737,7 @@ CREATE PROCEDURE sp_conseiller_update(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_conseiller_ecrire(FALSE, v_num, v_nom, v_prenom, v_tel, v_email, v_retire, v_version);
 END $$
 
@@ -734,6 +753,7 @@ BEGIN
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le conseiller « ', LEFT(n, 20), ' » est utilisé par');
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   SELECT version INTO version_actuelle FROM conseiller WHERE num_cons = n FOR UPDATE;
   CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le conseiller « ', LEFT(n, 20), ' »'), FALSE);
   SELECT COUNT(*), GROUP_CONCAT(num_interv ORDER BY num_interv SEPARATOR ', ' LIMIT 3)
@@ -762,6 +782,7 @@ BEGIN
   DECLARE v_nom   VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_nom_cl));
   DECLARE v_ville VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_ville));
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT c.num_contrat, c.libelle, cl.nom_cl, s.ville, c.num_inst, c.date_debut, c.date_fin,
@@ -783,6 +804,7 @@ CREATE PROCEDURE sp_contrat_num(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT num_contrat, libelle, num_cl, num_site, num_inst, date_debut, date_fin, periode_entretien,
@@ -917,6 +939,7 @@ CREATE PROCEDURE sp_contrat_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_contrat_ecrire(TRUE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin, v_periode, v_type,
                            NULL);
 END $$
@@ -936,6 +959,7 @@ CREATE PROCEDURE sp_contrat_update(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_contrat_ecrire(FALSE, v_num, v_libelle, v_num_cl, v_site, v_inst, v_debut, v_fin, v_periode, v_type,
                            v_version);
 END $$
@@ -952,6 +976,7 @@ BEGIN
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('Le contrat « ', LEFT(n, 20), ' » est utilisé par');
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   SELECT version INTO version_actuelle FROM contrat WHERE num_contrat = n FOR UPDATE;
   CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le contrat « ', LEFT(n, 20), ' »'), FALSE);
   SELECT COUNT(*), GROUP_CONCAT(num_interv ORDER BY num_interv SEPARATOR ', ' LIMIT 3)
@@ -980,6 +1005,7 @@ BEGIN
   DECLARE v_code VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_code);
   DECLARE v_lib  VARCHAR(3002) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT fn_motif(fn_critere(p_libelle));
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_liste;
   CREATE TEMPORARY TABLE tmp_ref_liste ENGINE=MyISAM
     SELECT p.code_prest, p.libelle, p.tarif, p.unite, t.libelle AS tva, IF(p.retire, 'oui', '') AS retire
@@ -997,6 +1023,7 @@ CREATE PROCEDURE sp_prestation_num(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
     SELECT code_prest, libelle, tarif, unite, code_tva, IF(retire, '1', '0') AS retire, version
@@ -1015,6 +1042,7 @@ CREATE PROCEDURE sp_prestation_unites(
 BEGIN
   DECLARE liste TEXT CHARACTER SET utf8mb4;
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   SELECT REGEXP_REPLACE(CHECK_CLAUSE, '^[^(]*[(]|[)][^)]*$', '') INTO liste
     FROM information_schema.CHECK_CONSTRAINTS
    WHERE CONSTRAINT_SCHEMA = DATABASE() AND TABLE_NAME = 'prestation'
@@ -1036,6 +1064,7 @@ CREATE PROCEDURE sp_prestation_taux_tva(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_choix;
   CREATE TEMPORARY TABLE tmp_ref_choix ENGINE=MyISAM
     SELECT code,
@@ -1096,6 +1125,7 @@ CREATE PROCEDURE sp_prestation_insert(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_prestation_ecrire(TRUE, v_code, v_libelle, v_tarif, v_unite, v_tva, v_retire, NULL);
 END $$
 
@@ -1111,6 +1141,7 @@ CREATE PROCEDURE sp_prestation_update(
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   CALL priv_prestation_ecrire(FALSE, v_code, v_libelle, v_tarif, v_unite, v_tva, v_retire, v_version);
 END $$
 
@@ -1126,6 +1157,7 @@ BEGIN
   DECLARE nums VARCHAR(255) CHARACTER SET utf8mb4;
   DECLARE quoi VARCHAR(120) CHARACTER SET utf8mb4 DEFAULT CONCAT('La prestation « ', LEFT(n, 20), ' » figure sur la facture de');
   CALL priv_garde();
+  CALL priv_exiger_role('responsable');
   SELECT version INTO version_actuelle FROM prestation WHERE code_prest = n FOR UPDATE;
   CALL priv_version_lue(version_actuelle, v_version, CONCAT('La prestation « ', LEFT(n, 20), ' »'), TRUE);
   SELECT COUNT(DISTINCT num_interv),

@@ -19,6 +19,9 @@ SET NAMES utf8mb4;
 SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ZERO_DATE,NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION';
 
 SET FOREIGN_KEY_CHECKS = 0;
+DROP TABLE IF EXISTS refus;
+DROP TABLE IF EXISTS historique;
+DROP TABLE IF EXISTS compte;
 DROP TABLE IF EXISTS contrat_resume;
 DROP TABLE IF EXISTS ligne_facture_retiree;
 DROP TABLE IF EXISTS ligne_facture;
@@ -279,3 +282,47 @@ CREATE TABLE contrat_resume (
   KEY ix_resume_cl (num_cl),
   KEY ix_resume_echeance (echeance_visite)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Les personnes qui se connectent : chacune est un compte du serveur (qui
+-- vérifie son mot de passe), de même nom, et a ici son rôle. Les droits
+-- EXECUTE viennent des rôles du serveur ; les procédures relisent le rôle
+-- ici (priv_exiger_role), seconde barrière si les deux divergeaient.
+-- Un compte désactivé garde sa ligne : l'historique le nomme encore.
+CREATE TABLE compte (
+  nom       VARCHAR(80)  COLLATE utf8mb4_bin NOT NULL,
+  role      ENUM('saisie', 'facturation', 'responsable', 'administrateur') NOT NULL,
+  actif     TINYINT(1)   NOT NULL DEFAULT 1,
+  -- Le compte commun des postes d'avant les comptes personnels.
+  commun    TINYINT(1)   NOT NULL DEFAULT 0,
+  cree_le   DATETIME     NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (nom)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Chaque écriture sur une fiche, écrite par les déclencheurs générés par
+-- scripts/db-load dans la transaction même de l'écriture : annulée avec
+-- elle, gardée avec elle. Les valeurs sont en JSON : à la création les
+-- nouvelles, à la suppression les anciennes, à la modification celles des
+-- seules colonnes changées. Personne ne la modifie ni ne l'efface (aucun
+-- rôle n'y a de droit, et ses déclencheurs refusent même aux procédures).
+CREATE TABLE historique (
+  id         BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
+  quand      DATETIME(6)     NOT NULL DEFAULT CURRENT_TIMESTAMP(6),
+  compte     VARCHAR(80)     COLLATE utf8mb4_bin NOT NULL,
+  table_nom  VARCHAR(64)     COLLATE utf8mb4_bin NOT NULL,
+  cle        VARCHAR(255)    COLLATE utf8mb4_bin NOT NULL,
+  genre      ENUM('création', 'modification', 'suppression') NOT NULL,
+  ancien     LONGTEXT        NULL CHECK (ancien IS NULL OR JSON_VALID(ancien)),
+  nouveau    LONGTEXT        NULL CHECK (nouveau IS NULL OR JSON_VALID(nouveau)),
+  PRIMARY KEY (id),
+  KEY ix_historique_fiche (table_nom, cle, id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Les appels refusés faute de rôle. Hors transaction (Aria) : la ligne
+-- reste quand l'appelant annule ce qu'il faisait, ce qu'un refus provoque.
+CREATE TABLE refus (
+  id         BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
+  quand      DATETIME(6)     NOT NULL DEFAULT CURRENT_TIMESTAMP(6),
+  compte     VARCHAR(80)     COLLATE utf8mb4_bin NOT NULL,
+  role_exige VARCHAR(20)     NOT NULL,
+  PRIMARY KEY (id)
+) ENGINE=Aria TRANSACTIONAL=0 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

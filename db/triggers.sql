@@ -1,6 +1,8 @@
 -- GESTINTERV : déclencheurs qui entretiennent contrat_resume (voir
 -- schema.sql), visites d'entretien comprises (priv_resume_visite, dans
--- procedures_planning.sql).
+-- procedures_planning.sql), et ceux qui gardent l'historique tel qu'il a
+-- été écrit. Ceux qui l'écrivent, un jeu par table, sont générés d'après
+-- les colonnes de chaque table par scripts/db-load (history_triggers).
 --
 -- Chargés par scripts/db-load après schema.sql, comme les procédures : avec
 -- leur définisseur, le compte propre aux routines, verrouillé, et non le
@@ -76,6 +78,19 @@ END $$
 CREATE OR REPLACE TRIGGER trg_intervention_ad AFTER DELETE ON intervention FOR EACH ROW
 BEGIN
   CALL priv_resume_visite(OLD.num_contrat);
+END $$
+
+-- L'historique ne se modifie ni ne s'efface, pas même par une procédure :
+-- aucun rôle n'a de droit sur la table, et ceci arrête jusqu'au définisseur
+-- des routines.
+CREATE OR REPLACE TRIGGER trg_historique_bu BEFORE UPDATE ON historique FOR EACH ROW
+BEGIN
+  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'L''historique ne se modifie pas.';
+END $$
+
+CREATE OR REPLACE TRIGGER trg_historique_bd BEFORE DELETE ON historique FOR EACH ROW
+BEGIN
+  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'L''historique ne s''efface pas.';
 END $$
 
 DELIMITER ;

@@ -1,3 +1,4 @@
+#include "connexion.h"
 #include "error_report.h"
 #include "forms.h"
 #include "gabarit.h"
@@ -5,21 +6,11 @@
 #include "modele.h"
 #include "version.h"
 
-#include <QInputDialog>
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 namespace {
-
-std::optional<std::string> ask_password() {
-    bool ok = false;
-    QString password = QInputDialog::getText(
-        nullptr, "GESTINTERV", "Mot de passe de la base de données :", QLineEdit::Password, QString(), &ok);
-    if (!ok) return std::nullopt;
-    return password.toStdString();
-}
 
 constexpr const char* help_text =
     "Usage : gestinterv [--version] [--help] [options de Qt]\n"
@@ -31,9 +22,12 @@ constexpr const char* help_text =
     "Paramètres de connexion, lus dans cet ordre (le dernier l'emporte) :\n"
     "  /etc/gestinterv/connexion.conf              fichier du poste (serveurs du bureau)\n"
     "  ~/.config/gestinterv/connexion.conf         fichier de l'utilisateur (ou GESTINTERV_CONFIG)\n"
-    "  GESTINTERV_DB_HOST, GESTINTERV_DB_PORT, GESTINTERV_DB_NAME, GESTINTERV_DB_USER,\n"
-    "  GESTINTERV_DB_PASSWORD, GESTINTERV_DB_TLS, GESTINTERV_DB_TLS_CA, GESTINTERV_DB_TIMEOUT\n"
+    "  GESTINTERV_DB_HOST, GESTINTERV_DB_PORT, GESTINTERV_DB_NAME, GESTINTERV_DB_TLS,\n"
+    "  GESTINTERV_DB_TLS_CA, GESTINTERV_DB_TIMEOUT\n"
     "                                              variables d'environnement\n"
+    "\n"
+    "Chaque personne se connecte avec son identifiant et son mot de passe, que le\n"
+    "serveur vérifie : aucun fichier ne garde de mot de passe.\n"
     "\n"
     "Voir aussi : man gestinterv\n";
 
@@ -61,7 +55,7 @@ int main(int argc, char** argv) {
     TApplication::setApplicationName("GESTINTERV");
     start_journal();
     show_wait_cursor_during_database_calls();
-    modele.set_password_prompt(ask_password);
+    modele.set_sign_in(sign_in_dialog);
     create_forms();
     f_gabarit->show();
     return TApplication::exec();

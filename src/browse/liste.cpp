@@ -269,15 +269,13 @@ void Tf_liste::affi_page() {
     if (!flux_) return;
     sg_liste->setRowCount(1);
     if (indicedebut < 1) {
-        for (auto* button : {btn_line_detail, btn_line_edit, btn_line_delete})
-            button->setEnabled(false);
+        enable_line_buttons(false);
     } else {
         pageencours = indicedebut / nblignesparpage + 1;
         int rows = pageencours < nbpages ? nblignesparpage : flux_->Count() - (nbpages - 1) * nblignesparpage;
         sg_liste->setRowCount(rows + 1);
         flux_->Position(indicedebut);
-        for (auto* button : {btn_line_detail, btn_line_edit, btn_line_delete})
-            button->setEnabled(!flux_->EndOf());
+        enable_line_buttons(!flux_->EndOf());
         const int columns = sg_liste->ColCount();
         for (int i = 1; !flux_->EndOf() && i < sg_liste->RowCount(); ++i) {
             auto row = flux_->Read();
@@ -365,6 +363,20 @@ std::string Tf_liste::selected_number() const {
 void Tf_liste::btn_line_detailClick() {
     auto num = selected_number();
     if (!num.empty() && line_form_) line_form_->detail(num);
+}
+
+void Tf_liste::set_rights(bool add_and_edit, bool remove) {
+    may_add_and_edit_ = add_and_edit;
+    may_remove_ = remove;
+    btn_line_add->setEnabled(add_and_edit);
+    // "Détail" is there whenever a line is.
+    enable_line_buttons(btn_line_detail->isEnabled());
+}
+
+void Tf_liste::enable_line_buttons(bool line) {
+    btn_line_detail->setEnabled(line);
+    btn_line_edit->setEnabled(line && may_add_and_edit_);
+    btn_line_delete->setEnabled(line && may_remove_);
 }
 
 void Tf_liste::btn_line_addClick() {

@@ -78,6 +78,9 @@ public:
     virtual void btn_line_deleteClick();
     // Enter or a double-click on a line: it is opened for reading, as "détail" does.
     virtual void open_line() { btn_line_detailClick(); }
+    // What the signed-in person's role allows on these records: the buttons of what it does not are greyed
+    // out (the server refuses it anyway).
+    void set_rights(bool add_and_edit, bool remove);
     // The record number of the selected line (the first column); empty when no data line is selected.
     std::string selected_number() const;
 
@@ -137,6 +140,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool may_add_and_edit_ = true;
+    bool may_remove_ = true;
+    // Enables the buttons of the selected line: when there is one, as far as the role allows.
+    void enable_line_buttons(bool line);
     QToolButton* icon_button(const QString& name, QStyle::StandardPixmap icon, const QString& hint,
                              QWidget* parent);
     void show_dataset(std::shared_ptr<TLoadDataSet> dataset);

@@ -53,19 +53,25 @@ std::string french_message(unsigned code, const std::string& server_text) {
                "être "
                "vérifié, ou il n'accepte pas le chiffrement." +
                see_journal();
+    // The same words whether the account exists or not: the message tells no one which names are taken.
     case ER_ACCESS_DENIED_ERROR:
     case ER_ACCESS_DENIED_NO_PASSWORD_ERROR:
-        return "Connexion refusée par le serveur de base de données : nom d'utilisateur ou mot de passe "
-               "incorrect.";
+        return "Identifiant ou mot de passe incorrect.";
     case ER_ACCOUNT_HAS_BEEN_LOCKED:
-        return "Connexion refusée : le compte de l'application est verrouillé sur le serveur.";
+        return "Connexion refusée : ce compte est désactivé. Adressez-vous à l'administrateur.";
+    case ER_USER_IS_BLOCKED:
+        return "Connexion refusée : ce compte est bloqué après trop de mots de passe erronés. Adressez-vous "
+               "à "
+               "l'administrateur.";
+    case ER_MUST_CHANGE_PASSWORD_LOGIN:
+    case ER_MUST_CHANGE_PASSWORD:
+        return "Votre mot de passe est provisoire : choisissez-en un nouveau.";
     case ER_DBACCESS_DENIED_ERROR:
     case ER_TABLEACCESS_DENIED_ERROR:
     case ER_COLUMNACCESS_DENIED_ERROR:
     case ER_PROCACCESS_DENIED_ERROR:
     case ER_SPECIFIC_ACCESS_DENIED_ERROR:
-        return "Opération refusée : le compte de l'application n'en a pas le droit sur le serveur." +
-               see_journal();
+        return "Opération refusée : votre rôle ne le permet pas." + see_journal();
     case ER_BAD_DB_ERROR:
         return "La base de données indiquée dans les paramètres de connexion n'existe pas sur le serveur.";
     case ER_SP_DOES_NOT_EXIST:

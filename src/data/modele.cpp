@@ -5,19 +5,73 @@
 Tmodele modele;
 
 void Tmodele::open() {
-    auto settings = ConnectionSettings::load();
-    if (!settings.password && password_prompt_) settings.password = password_prompt_();
+    if (sign_in_) {
+        if (!sign_in_()) throw DatabaseError("Connexion abandonnée : personne ne s'est identifié.");
+        return;
+    }
+    const auto settings = ConnectionSettings::load();
     if (!settings.password)
         throw DatabaseError("Aucun mot de passe de base de données n'est configuré (fichier " +
                             ConnectionSettings::config_path() + " ou variable GESTINTERV_DB_PASSWORD).");
+    sign_in(settings.user, *settings.password);
+}
+
+void Tmodele::sign_in(const std::string& user, const std::string& password) {
+    const auto settings = ConnectionSettings::load();
     set_tls(settings.tls_required(), settings.tls_ca);
     set_timeout(settings.timeout);
-    bd_open(settings.host, settings.port, settings.database, settings.user, *settings.password,
-            settings.protocole, settings.librairie);
+    user_.clear();
+    bd_open(settings.host, settings.port, settings.database, user, password, settings.protocole,
+            settings.librairie);
+    user_ = user;
+}
+
+void Tmodele::change_expired_password(const std::string& user, const std::string& password,
+                                      const std::string& new_password) {
+    const auto settings = ConnectionSettings::load();
+    set_tls(settings.tls_required(), settings.tls_ca);
+    set_timeout(settings.timeout);
+    ServerNodes(server_addresses(settings.host, settings.port), settings.database, user, password)
+        .change_expired_password(options(), new_password);
+}
+
+Tmodele::TListe Tmodele::historique(const std::string& table, const std::string& cle) {
+    return load("sp_historique", {table, cle});
+}
+
+Tmodele::TListe Tmodele::compte_liste() {
+    return load("sp_compte_liste", {});
+}
+
+std::string Tmodele::compte_insert(const std::string& nom, const std::string& role) {
+    std::string mot_de_passe;
+    load("sp_compte_insert", {nom, role}, mot_de_passe);
+    return mot_de_passe;
+}
+
+std::string Tmodele::compte_mot_de_passe(const std::string& nom) {
+    std::string mot_de_passe;
+    load("sp_compte_mot_de_passe", {nom}, mot_de_passe);
+    return mot_de_passe;
+}
+
+void Tmodele::compte_role(const std::string& nom, const std::string& role) {
+    exec("sp_compte_role", {nom, role});
+}
+
+void Tmodele::compte_desactiver(const std::string& nom) {
+    exec("sp_compte_desactiver", {nom});
+}
+
+std::string Tmodele::role() {
+    std::string role;
+    load("sp_mon_role", {}, role);
+    return role;
 }
 
 void Tmodele::close() {
     bd_close();
+    user_.clear();
 }
 
 std::string Tmodele::value(const std::string& procedure, const std::string& argument) {

@@ -14,13 +14,33 @@
 class Tmodele : public TMySQL {
 public:
     using TListe = std::unique_ptr<TLoadDataSet>;
-    // Asked for the password when the configuration has none; nullopt when the user gives up.
-    using PasswordPrompt = std::function<std::optional<std::string>()>;
+    // Signs a person in: shows the sign-in dialog, which opens the connection with sign_in; false when the
+    // person gives up.
+    using SignIn = std::function<bool()>;
 
-    void set_password_prompt(PasswordPrompt prompt) { password_prompt_ = std::move(prompt); }
+    void set_sign_in(SignIn sign_in) { sign_in_ = std::move(sign_in); }
 
+    // Through the sign-in when there is one; else with the account of the settings (tools and tests).
     void open();
     void close();
+    // The person's own connection: the servers and database of the settings, the person's account.
+    void sign_in(const std::string& user, const std::string& password);
+    // For a first password (given by the administrator, expired): the person's own in its place.
+    void change_expired_password(const std::string& user, const std::string& password,
+                                 const std::string& new_password);
+    // The changes of one record (its table and key as the history writes them), newest first: when, who,
+    // the kind of change, and each changed field "champ : avant → après" on a line of its own.
+    TListe historique(const std::string& table, const std::string& cle);
+    // The people's accounts (administrateur): the list (nom, role, actif), a new person and a new first
+    // password (each returned, to give to the person), another role, a departure.
+    TListe compte_liste();
+    std::string compte_insert(const std::string& nom, const std::string& role);
+    std::string compte_mot_de_passe(const std::string& nom);
+    void compte_role(const std::string& nom, const std::string& role);
+    void compte_desactiver(const std::string& nom);
+    // The account of the open connection, and its role in the application ("" before signing in).
+    const std::string& user() const { return user_; }
+    std::string role();
 
     TListe intervention_liste_tous();
     TListe intervention_liste_num(const std::string& id);
@@ -107,7 +127,8 @@ public:
 private:
     std::string value(const std::string& procedure, const std::string& argument);
 
-    PasswordPrompt password_prompt_;
+    SignIn sign_in_;
+    std::string user_;
 };
 
 extern Tmodele modele;

@@ -81,8 +81,10 @@ public:
     void commit();
     void rollback();
 
-private:
+protected:
     ConnectionOptions options() const { return {tls_required_, tls_ca_, timeout_}; }
+
+private:
     // The error of a call that ran, in the user's words when the connection was lost during it.
     DatabaseError lost_during_call(unsigned code, std::chrono::steady_clock::time_point started);
     // A statement ready to run. Preparing runs nothing on the server, so a connection found lost there is

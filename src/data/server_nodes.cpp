@@ -153,6 +153,47 @@ Connection ServerNodes::connect_to(const ConnectionOptions& options, const Serve
     return handle;
 }
 
+void ServerNodes::change_expired_password(const ConnectionOptions& options,
+                                          const std::string& new_password) const {
+    std::optional<DatabaseError> refused;
+    for (const ServerAddress& server : servers_) {
+        Connection handle(mysql_init(nullptr));
+        if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
+        unsigned wait = std::min<unsigned>(longest_node_wait, static_cast<unsigned>(options.timeout));
+        mysql_optionsv(handle.get(), MYSQL_OPT_CONNECT_TIMEOUT, &wait);
+        mysql_optionsv(handle.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        my_bool expired = 1;
+        mysql_optionsv(handle.get(), MYSQL_OPT_CAN_HANDLE_EXPIRED_PASSWORDS, &expired);
+        if (options.tls_required) {
+            my_bool on = 1;
+            mysql_optionsv(handle.get(), MYSQL_OPT_SSL_ENFORCE, &on);
+            mysql_optionsv(handle.get(), MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+            if (!options.tls_ca.empty())
+                mysql_optionsv(handle.get(), MYSQL_OPT_SSL_CA, options.tls_ca.c_str());
+        }
+        unsigned protocol = MYSQL_PROTOCOL_TCP;
+        mysql_optionsv(handle.get(), MYSQL_OPT_PROTOCOL, &protocol);
+        const auto started = Clock::now();
+        if (!mysql_real_connect(handle.get(), server.host.c_str(), username_.c_str(), password_.c_str(),
+                                nullptr, static_cast<unsigned>(server.port), nullptr, 0)) {
+            refused = opening_failure(handle.get(), started, wait);
+            if (connection_lost(refused->code()) || refused->code() == CR_CONN_HOST_ERROR) continue;
+            throw *refused;
+        }
+        // A session whose password has expired runs nothing but this statement: no prepared statement to
+        // bind the password to. It travels as a literal quoted by the client library for this connection's
+        // character set and quoting mode, so no character of it can end the literal.
+        std::string quoted(new_password.size() * 2 + 1, '\0');
+        quoted.resize(
+            mysql_real_escape_string(handle.get(), quoted.data(), new_password.data(), new_password.size()));
+        const std::string statement = "SET PASSWORD = PASSWORD('" + quoted + "')";
+        if (mysql_real_query(handle.get(), statement.data(), statement.size()) != 0)
+            throw database_error(mysql_errno(handle.get()), mysql_error(handle.get()));
+        return;
+    }
+    throw refused.value_or(DatabaseError("Aucun serveur de base de données n'est configuré."));
+}
+
 void NodeConnection::open(ServerNodes nodes, const ConnectionOptions& options) {
     close();
     handle_ = nodes.connect(options, 0, current_);

@@ -40,6 +40,11 @@ public:
     // when they all gave the same, else each node's own.
     Connection connect(const ConnectionOptions& options, std::size_t first, std::size_t& answered) const;
 
+    // For an account whose password has expired (the server refuses its sessions with
+    // ER_MUST_CHANGE_PASSWORD_LOGIN until it is changed): sets `new_password` on the first node that answers,
+    // in the one statement such a session may run.
+    void change_expired_password(const ConnectionOptions& options, const std::string& new_password) const;
+
     const ServerAddress& server(std::size_t node) const { return servers_[node % servers_.size()]; }
     std::size_t size() const { return servers_.size(); }
 

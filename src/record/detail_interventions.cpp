@@ -1,4 +1,5 @@
 #include "detail_interventions.h"
+#include "historique.h"
 
 #include "controls.h"
 #include "csv_export.h"
@@ -157,8 +158,12 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     btn_imprimer->setObjectName("btn_imprimer");
     btn_pdf = new QPushButton("PDF", pnl_btn);
     btn_pdf->setObjectName("btn_pdf");
-    buttons->insertWidget(0, btn_imprimer);
-    buttons->insertWidget(1, btn_pdf);
+    btn_historique = new QPushButton("Historique", pnl_btn);
+    btn_historique->setObjectName("btn_historique");
+    btn_historique->setToolTip("qui a changé quoi dans cette intervention, du plus récent au plus ancien");
+    buttons->insertWidget(0, btn_historique);
+    buttons->insertWidget(1, btn_imprimer);
+    buttons->insertWidget(2, btn_pdf);
 
     for (auto* edit : {edt_numident, edt_numcontratsite, edt_numconseiller})
         edit->installEventFilter(this);
@@ -176,6 +181,9 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     on(btn_retour, &QPushButton::clicked, this, [this] { btn_retourClick(); });
     on(btn_imprimer, &QPushButton::clicked, this, [this] { btn_imprimerClick(); });
     on(btn_pdf, &QPushButton::clicked, this, [this] { btn_pdfClick(); });
+    on(btn_historique, &QPushButton::clicked, this, [this] {
+        show_history("Historique de l'intervention " + QString::fromStdString(id_), "intervention", id_);
+    });
 }
 
 bool Tf_detail_interventions::eventFilter(QObject* watched, QEvent* event) {
@@ -237,6 +245,8 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     mmo_conseiller->setReadOnly(true);
 
     btn_retour->setVisible(affi);
+    // A new intervention has no history yet.
+    btn_historique->setVisible(!num_interv.empty());
     btn_valider->setVisible(!affi);
     btn_annuler->setVisible(!affi);
     affi_ = affi;

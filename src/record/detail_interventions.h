@@ -105,6 +105,7 @@ public:
     QPushButton* btn_annuler;
     QPushButton* btn_imprimer;
     QPushButton* btn_pdf;
+    QPushButton* btn_historique;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,4 +1,5 @@
 #include "fiche_referentiel.h"
+#include "historique.h"
 
 #include "controls.h"
 #include "date_field.h"
@@ -126,7 +127,14 @@ Tf_fiche_referentiel::Tf_fiche_referentiel(const TReferentiel& ref, Tf_liste_ref
     }
     grid->setRowStretch(row, 1);
 
-    record_buttons(pnl_btn, &btn_retour, &btn_valider, &btn_annuler);
+    auto* buttons = record_buttons(pnl_btn, &btn_retour, &btn_valider, &btn_annuler);
+    btn_historique = new QPushButton("Historique", pnl_btn);
+    btn_historique->setObjectName("btn_historique");
+    btn_historique->setToolTip("qui a changé quoi dans cette fiche, du plus récent au plus ancien");
+    buttons->insertWidget(0, btn_historique);
+    // The history names a record by its table, which is the kind of record.
+    on(btn_historique, &QPushButton::clicked, this,
+       [this] { show_history("Historique — " + pnl_titre->Caption(), ref_.fiche->sorte, id_); });
     on(btn_valider, &QPushButton::clicked, this, [this] { btn_validerClick(); });
     on(btn_annuler, &QPushButton::clicked, this, [this] { btn_annulerClick(); });
     on(btn_retour, &QPushButton::clicked, this, [this] { btn_retourClick(); });
@@ -200,6 +208,7 @@ void Tf_fiche_referentiel::Init(const std::string& num, bool affi) {
     btn_retour->setVisible(affi);
     btn_valider->setVisible(!affi);
     btn_annuler->setVisible(!affi);
+    btn_historique->setVisible(!num.empty());
     id_ = num;
     version_.clear();
     affi_ = affi;

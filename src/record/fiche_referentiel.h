@@ -62,6 +62,7 @@ public:
     QPushButton* btn_retour;
     QPushButton* btn_valider;
     QPushButton* btn_annuler;
+    QPushButton* btn_historique;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

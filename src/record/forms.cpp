@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "comptes.h"
 #include "detail_interventions.h"
 #include "error_report.h"
 #include "facture_ajout.h"
@@ -14,6 +15,7 @@
 #include "select_contrat.h"
 #include "tableau_bord.h"
 
+#include <QAction>
 #include <QEvent>
 
 namespace {
@@ -35,6 +37,8 @@ void create_screens() {
                                          f_list_interventions, [] { f_list_interventions->Init(); },
                                          f_detail_interventions});
     f_list_interventions->set_intervention_form(f_detail_interventions);
+
+    on(f_gabarit->item_comptes, &QAction::triggered, f_gabarit, [] { open_comptes(); });
 
     create_referentiel_forms();
     const std::pair<QAction*, TEcransReferentiel*> menus[] = {
@@ -68,6 +72,14 @@ void create_screens() {
                                           f_tableau_bord->Init();
                                       }});
 
+    // Reference data, prices, deleting an intervention: from responsable up (see the roles in the README).
+    f_gabarit->set_role_shown([](const std::string& role) {
+        const bool responsable = role == "responsable" || role == "administrateur";
+        f_list_interventions->set_rights(true, responsable);
+        for (TEcransReferentiel* ecrans : {&ecrans_clients, &ecrans_sites, &ecrans_contrats,
+                                           &ecrans_conseillers, &ecrans_installateurs, &ecrans_prestations})
+            ecrans->liste->set_rights(responsable, responsable);
+    });
     for (auto [item, ecrans] : menus)
         f_gabarit->set_reference_screens(item, {ecrans->selection, ecrans->liste, ecrans->fiche, [ecrans] {
                                                     ecrans->selection->Init();

@@ -109,6 +109,11 @@ Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
     item_a_planifier = menu_item(item_suivi, "item_a_planifier", "À planifier");
     item_planning = menu_item(item_suivi, "item_planning", "Planning");
     item_tableau_bord = menu_item(item_suivi, "item_tableau_bord", "Tableau de bord");
+    // The people's accounts: shown to an administrator only (the server refuses everyone else anyway).
+    item_comptes = new QAction("Comptes", this);
+    item_comptes->setObjectName("item_comptes");
+    item_comptes->setVisible(false);
+    mnu_main->addAction(item_comptes);
     item_quitter = new QAction("Quitter", this);
     item_quitter->setObjectName("item_quitter");
     mnu_main->addAction(item_quitter);
@@ -156,6 +161,14 @@ void Tf_gabarit::FormShow() {
                                 "\nVérifiez que le serveur fonctionne, puis relancez l'application.",
                             error.code());
     }
+    role_ = modele.role();
+    item_comptes->setVisible(role_ == "administrateur");
+    if (show_role_) show_role_(role_);
+}
+
+void Tf_gabarit::set_role_shown(std::function<void(const std::string& role)> show) {
+    show_role_ = std::move(show);
+    if (!role_.empty()) show_role_(role_);
 }
 
 void Tf_gabarit::mnu_item_Click(QAction* sender) {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <string>
 
 class QAction;
 class QMenuBar;
@@ -37,6 +38,10 @@ public:
 
     void set_intervention_screens(InterventionScreens screens) { screens_ = std::move(screens); }
     void set_reference_screens(QAction* item, ReferenceScreens screens);
+    // Called once a person has signed in, with their role: the screens show what it allows.
+    // Shows on the screens what the signed-in person's role allows: at once if someone is signed in, then at
+    // each sign-in.
+    void set_role_shown(std::function<void(const std::string& role)> show);
 
     void FormShow();
     void mnu_item_Click(QAction* sender);
@@ -67,6 +72,7 @@ public:
     QAction* item_a_planifier;
     QAction* item_planning;
     QAction* item_tableau_bord;
+    QAction* item_comptes;
     QAction* item_quitter;
 
 protected:
@@ -82,6 +88,8 @@ private:
     void hide_reference_screens(const ReferenceScreens* except = nullptr);
 
     QHash<QAction*, QAction*> parent_item_;
+    std::function<void(const std::string&)> show_role_;
+    std::string role_;
     InterventionScreens screens_;
     QHash<QAction*, ReferenceScreens> reference_screens_;
     bool permissions_checked_ = false;

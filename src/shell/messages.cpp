@@ -1,10 +1,16 @@
 #include "messages.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace {
 std::unique_ptr<MessageService>& current() {
@@ -41,6 +47,31 @@ void MessageService::PrintPreview(const QString& title, const std::function<void
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&](QPrinter* target) { paint(*target); });
     preview.exec();
+}
+
+void MessageService::ShowTable(const QString& title, const QStringList& headings,
+                               const std::vector<QStringList>& rows) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    auto* table = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(headings.size()));
+    table->setHorizontalHeaderLabels(headings);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(true);
+    table->verticalHeader()->hide();
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+        for (int col = 0; col < rows[row].size() && col < headings.size(); ++col)
+            table->setItem(row, col, new QTableWidgetItem(rows[row][col]));
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->resizeRowsToContents();
+    auto* buttons = new QDialogButtonBox;
+    QObject::connect(buttons->addButton("Fermer", QDialogButtonBox::RejectRole), &QPushButton::clicked,
+                     &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(table);
+    layout->addWidget(buttons);
+    dialog.resize(900, 500);
+    dialog.exec();
 }
 
 namespace {

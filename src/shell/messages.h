@@ -2,8 +2,10 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPrinter;
 
@@ -31,6 +33,9 @@ public:
     virtual QString SaveFileName(const QString& title, const QString& suggested, const QString& filter);
     // The print preview: `paint` draws the document on the printer, for the preview and for the print.
     virtual void PrintPreview(const QString& title, const std::function<void(QPrinter&)>& paint);
+    // A table to read, with its column headings, closed with "Fermer".
+    virtual void ShowTable(const QString& title, const QStringList& headings,
+                           const std::vector<QStringList>& rows);
     // A progress bar for work of `maximum` steps, shown once the work lasts long enough to be noticed.
     virtual std::unique_ptr<Progress> StartProgress(const QString& text, int maximum);
 };

@@ -47,6 +47,10 @@ private slots:
         if (cluster_dir().isEmpty()) QSKIP("needs the test cluster: run under scripts/with-test-cluster");
         admin = open_on(1);
         admin->run("USE tolvan512k_IHM_Projet");
+        // The server's administrator calls the procedures here as a workstation would: with a role of its
+        // own, as every caller needs.
+        admin->run(
+            "INSERT IGNORE INTO compte (nom, role) VALUES (SUBSTRING_INDEX(USER(), '@', 1), 'saisie')");
         admin->run(remove);
         admin->run(
             "INSERT INTO intervention (num_interv, date_interv, num_contrat, num_cons) SELECT n, "

@@ -450,14 +450,24 @@ private slots:
     }
 
     // EXECUTE on each public procedure (sp_…) and on nothing else: not on the database as a whole, not on an
-    // internal routine.
+    // internal routine. The account holds them through its role and the roles that one inherits.
     void account_holds_execute_only() {
-        const QStringList grants = rows("SHOW GRANTS FOR CURRENT_USER");
+        QStringList grants = rows("SHOW GRANTS FOR CURRENT_USER");
         QVERIFY(!grants.isEmpty());
         const QRegularExpression on_procedure(
             QString("^GRANT EXECUTE ON PROCEDURE `%1`\\.`(sp_[a-z0-9_]+)` TO ").arg(app_database));
+        const QRegularExpression role_granted("^GRANT `([A-Za-z0-9_]+)` TO ");
         QStringList granted;
-        for (const QString& grant : grants) {
+        for (qsizetype i = 0; i < grants.size(); ++i) {
+            const QString grant = grants[i];
+            if (grant.startsWith("SET DEFAULT ROLE ")) continue;
+            // Only the server's administrator reads what a role inherits from another.
+            if (const auto role = role_granted.match(grant); role.hasMatch()) {
+                for (const std::string& inherited :
+                     AdminConnection().column("SHOW GRANTS FOR `" + role.captured(1).toStdString() + "`"))
+                    grants << QString::fromStdString(inherited);
+                continue;
+            }
             QVERIFY2(!grant.contains("WITH GRANT OPTION"), qPrintable(grant));
             if (grant.startsWith("GRANT USAGE ON *.* TO ")) continue;
             // Other tests' databases are theirs.
@@ -467,14 +477,20 @@ private slots:
             granted << procedure.captured(1);
         }
         granted.sort();
+        granted.removeDuplicates();
         AdminConnection admin;
-        QCOMPARE(
-            granted.join(','),
-            QString::fromStdString(admin.scalar(
-                "SELECT GROUP_CONCAT(ROUTINE_NAME ORDER BY ROUTINE_NAME) FROM information_schema.ROUTINES "
-                "WHERE ROUTINE_SCHEMA = '" +
-                std::string(app_database) +
-                "' AND ROUTINE_TYPE = 'PROCEDURE' AND ROUTINE_NAME LIKE 'sp\\_%'")));
+        // The shared account of the workstations has the role responsable: every procedure but those of the
+        // people's accounts. Sorted here as above: the server's collation orders "_" after the letters.
+        QStringList all =
+            QString::fromStdString(
+                admin.scalar("SELECT GROUP_CONCAT(ROUTINE_NAME) FROM information_schema.ROUTINES "
+                             "WHERE ROUTINE_SCHEMA = '" +
+                             std::string(app_database) +
+                             "' AND ROUTINE_TYPE = 'PROCEDURE' AND ROUTINE_NAME LIKE 'sp\\_%' AND "
+                             "ROUTINE_DEFINITION NOT LIKE '%priv_exiger_role(''administrateur'')%'"))
+                .split(',');
+        all.sort();
+        QCOMPARE(granted, all);
         // A temporary table of the session's own would hide the base table of the same name.
         QCOMPARE(refusal("CREATE TEMPORARY TABLE prestation (code_prest VARCHAR(20))"),
                  unsigned(ER_DBACCESS_DENIED_ERROR));
@@ -491,10 +507,34 @@ private slots:
         AdminConnection admin;
         const std::string schema = app_database;
         const std::string grantee = "'''" + schema + "_proc''@''localhost'''";
+        // But those that make people's accounts on the server, which run as a second locked account, with the
+        // right to make accounts and grant the database's roles, and on the data the accounts' table only.
+        QCOMPARE(
+            admin.scalar("SELECT GROUP_CONCAT(DISTINCT DEFINER) FROM information_schema.ROUTINES WHERE "
+                         "ROUTINE_SCHEMA = '" +
+                         schema +
+                         "' AND ROUTINE_NAME NOT LIKE 'sp\\_compte\\_%' AND ROUTINE_NAME NOT IN "
+                         "('priv_compte_executer', 'fn_compte_cite', 'fn_role_cite', 'priv_role_valide', "
+                         "'priv_personne_existante', 'fn_mot_de_passe_provisoire')"),
+            schema + "_proc@localhost");
         QCOMPARE(admin.scalar("SELECT GROUP_CONCAT(DISTINCT DEFINER) FROM information_schema.ROUTINES WHERE "
                               "ROUTINE_SCHEMA = '" +
-                              schema + "'"),
-                 schema + "_proc@localhost");
+                              schema + "' AND ROUTINE_NAME LIKE 'sp\\_compte\\_%'"),
+                 schema + "_comptes@localhost");
+        const std::string accounts = "'''" + schema + "_comptes''@''localhost'''";
+        // Setting another account's role at sign-in needs UPDATE on the server's own database as a whole.
+        QCOMPARE(admin.scalar("SELECT CONCAT_WS(' ', (SELECT GROUP_CONCAT(PRIVILEGE_TYPE) FROM "
+                              "information_schema.USER_PRIVILEGES WHERE GRANTEE = " +
+                              accounts +
+                              "), (SELECT GROUP_CONCAT(CONCAT(TABLE_SCHEMA, ':', PRIVILEGE_TYPE) ORDER BY "
+                              "TABLE_SCHEMA, PRIVILEGE_TYPE) FROM information_schema.SCHEMA_PRIVILEGES WHERE "
+                              "GRANTEE = " +
+                              accounts +
+                              "), (SELECT GROUP_CONCAT(CONCAT(TABLE_NAME, ':', PRIVILEGE_TYPE) ORDER BY "
+                              "PRIVILEGE_TYPE) FROM information_schema.TABLE_PRIVILEGES WHERE GRANTEE = " +
+                              accounts + "))"),
+                 "CREATE USER mysql:UPDATE," + schema + ":CREATE TEMPORARY TABLES," + schema +
+                     ":EXECUTE compte:INSERT,compte:SELECT,compte:UPDATE");
         QCOMPARE(admin.scalar("SELECT GROUP_CONCAT(DISTINCT DEFINER) FROM information_schema.TRIGGERS WHERE "
                               "TRIGGER_SCHEMA = '" +
                               schema + "'"),
@@ -691,9 +731,8 @@ private slots:
             connector.load("sp_intervention_liste_num", {"1"});
             QFAIL("no error");
         } catch (const DatabaseError& e) {
-            QVERIFY2(
-                QString::fromUtf8(e.what()).startsWith("Connexion refusée par le serveur de base de données"),
-                e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith("Identifiant ou mot de passe incorrect."),
+                     e.what());
             QVERIFY(std::string(e.what()).find(first) == std::string::npos);
             QVERIFY(std::string(e.what()).find(second) == std::string::npos);
         }

@@ -923,6 +923,27 @@ private slots:
         QVERIFY(!fd()->isVisible());
         QVERIFY(f_list_interventions->isVisible());
     }
+
+    // « Historique »: who changed the intervention and how, newest first; a new intervention has none yet.
+    void history_of_the_intervention() {
+        const std::string num = mine + "H";
+        ::insert_intervention({.num = num, .date = "2016-05-02", .objet = "Fuite"});
+        admin().run("UPDATE intervention SET objet = 'Fuite d''eau' WHERE num_interv = " + sql_text(num));
+        open_intervention("detail", num);
+        QVERIFY(fd()->btn_historique->isVisible());
+        fd()->btn_historique->click();
+        QCOMPARE(recorder().tables.size(), std::size_t(1));
+        const auto& rows = recorder().tables.front().rows;
+        QCOMPARE(rows.size(), std::size_t(2));
+        // Both written by the test, as the server's administrator.
+        QCOMPARE(rows[0][2], QString("modification"));
+        QCOMPARE(rows[0][3], QString("objet : Fuite → Fuite d'eau"));
+        QCOMPARE(rows[1][2], QString("création"));
+        QVERIFY(rows[0][1] == rows[1][1] && !rows[0][1].isEmpty());
+        recorder().clear();
+        open_intervention("add");
+        QVERIFY(!fd()->btn_historique->isVisible());
+    }
 };
 
 GESTINTERV_GUI_TEST_MAIN(TestDetailInterventions)

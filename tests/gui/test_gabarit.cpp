@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QToolButton>
 
@@ -331,6 +332,23 @@ private slots:
         f_gabarit->item_quitter->trigger();
         QVERIFY(!f_gabarit->isVisible());
         QVERIFY(!modele.connected());
+    }
+
+    // What a role does not allow is greyed out or hidden: reference data and deleting an intervention from
+    // responsable up, the accounts screen for administrators.
+    void screens_follow_the_role() {
+        const auto back = qScopeGuard([] { sign_in_as("responsable"); });
+        sign_in_as("saisie");
+        QVERIFY(!f_gabarit->item_comptes->isVisible());
+        QVERIFY(!ecrans_clients.liste->btn_line_add->isEnabled());
+        QVERIFY(f_list_interventions->btn_line_add->isEnabled());
+        f_list_interventions->affi_data(modele.intervention_liste_tous());
+        QVERIFY(f_list_interventions->btn_line_edit->isEnabled());
+        QVERIFY(!f_list_interventions->btn_line_delete->isEnabled());
+        sign_in_as("administrateur");
+        QVERIFY(f_gabarit->item_comptes->isVisible());
+        QVERIFY(ecrans_clients.liste->btn_line_add->isEnabled());
+        QVERIFY(f_list_interventions->btn_line_delete->isEnabled());
     }
 };
 

@@ -5,13 +5,16 @@
 #     an owner-only file; a second installer is refused and loses nothing;
 #   - compte-appli opens the account to a network with the same rights as on the machine, and refuses the
 #     machine's own hosts and a host that is not one;
-#   - sauvegarder then restaurer bring back rows deleted in between; a backup of another base is refused.
+#   - sauvegarder then restaurer bring back rows deleted in between; a backup of another base is refused;
+#   - premier-administrateur creates a person with an expired first password, shown once, disables the shared
+#     account for good (an update does not open it again), and refuses a name that is not an identifier.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 [ -n "${GESTINTERV_TEST_SOCKET:-}" ] || { echo "test_admin sauté : pas de serveur de test (scripts/with-test-server)." >&2; exit 77; }
 
 database=gi_admin_$$
 app_user=gi_admin_appli_$$
+chief=gi.chef$$
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/gestinterv-admin.XXXXXX")
 admin_cmd=("$root/packaging/gestinterv-admin" --socket "$GESTINTERV_TEST_SOCKET" --admin "$GESTINTERV_TEST_ADMIN"
            --base "$database" --compte "$app_user" --mot-de-passe "$scratch/secret/mot-de-passe")
@@ -20,6 +23,9 @@ sql=(mariadb --no-defaults --protocol=socket "--socket=$GESTINTERV_TEST_SOCKET" 
 
 cleanup() {
   "${sql[@]}" -e "DROP DATABASE IF EXISTS $database; DROP USER IF EXISTS '${database}_proc'@'localhost';
+                  DROP USER IF EXISTS '${database}_comptes'@'localhost', '$chief'@'%';
+                  DROP ROLE IF EXISTS ${database}_saisie, ${database}_facturation, ${database}_responsable,
+                                      ${database}_administrateur;
                   DROP USER IF EXISTS '$app_user'@'localhost', '$app_user'@'127.0.0.1', '$app_user'@'::1',
                                       '$app_user'@'10.1.2.%'" || true
   rm -rf "$scratch"
@@ -67,7 +73,22 @@ admin restaurer "$scratch/sauvegarde.sql" || fail "restaurer : $(cat "$scratch/o
 sed "s/\`$database\`/\`autre_base\`/g" "$scratch/sauvegarde.sql" >"$scratch/autre.sql"
 refused restaurer "$scratch/autre.sql"
 
+refused premier-administrateur "x'@'%' IDENTIFIED BY 'y"
+refused premier-administrateur "$app_user"
+admin premier-administrateur "$chief" || fail "premier-administrateur : $(cat "$scratch/out")"
+[ "$(grep -c "Mot de passe provisoire de $chief" "$scratch/out")" = 1 ] ||
+  fail "premier-administrateur n'affiche pas une fois le mot de passe provisoire : $(cat "$scratch/out")"
+priv() { "${sql[@]}" -e "SELECT JSON_EXTRACT(Priv, '\$.$2') FROM mysql.global_priv WHERE User = '$1' AND Host = '$3'"; }
+[ "$(priv "$chief" password_last_changed %)" = 0 ] || fail "le mot de passe du premier administrateur n'est pas provisoire"
+[ "$("${sql[@]}" -e "SELECT role FROM $database.compte WHERE nom = '$chief'")" = administrateur ] ||
+  fail "le premier administrateur n'a pas le rôle administrateur"
+
 admin mettre-a-jour || fail "mettre-a-jour : $(cat "$scratch/out")"
+for host in localhost 127.0.0.1 ::1 '10.1.2.%'; do
+  [ "$(priv "$app_user" account_locked "$host")" = true ] || fail "le compte commun reste ouvert sur $host"
+done
+[ "$("${sql[@]}" -e "SELECT actif FROM $database.compte WHERE nom = '$app_user'")" = 0 ] ||
+  fail "le compte commun reste actif pour les procédures"
 
 ((failures == 0)) || { echo "$failures échec(s)" >&2; exit 1; }
 echo "gestinterv-admin : installation, comptes, sauvegarde et restauration vérifiées."

@@ -75,6 +75,21 @@ void AdminConnection::run(const std::string& statement) {
     if (mysql_errno(mysql_) != 0) throw DatabaseError(mysql_error(mysql_), mysql_errno(mysql_));
 }
 
+std::vector<std::string> AdminConnection::column(const std::string& statement) {
+    if (mysql_real_query(mysql_, statement.data(), statement.size()) != 0)
+        throw DatabaseError(mysql_error(mysql_), mysql_errno(mysql_));
+    std::vector<std::string> values;
+    if (MYSQL_RES* result = mysql_store_result(mysql_)) {
+        while (MYSQL_ROW row = mysql_fetch_row(result))
+            values.emplace_back(row[0] ? std::string(row[0], mysql_fetch_lengths(result)[0]) : std::string());
+        mysql_free_result(result);
+    }
+    while (mysql_next_result(mysql_) == 0)
+        if (MYSQL_RES* more = mysql_store_result(mysql_)) mysql_free_result(more);
+    if (mysql_errno(mysql_) != 0) throw DatabaseError(mysql_error(mysql_), mysql_errno(mysql_));
+    return values;
+}
+
 std::string AdminConnection::scalar(const std::string& statement) {
     if (mysql_real_query(mysql_, statement.data(), statement.size()) != 0)
         throw DatabaseError(mysql_error(mysql_), mysql_errno(mysql_));

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct st_mysql;
 class TMySQL;
@@ -18,6 +19,8 @@ public:
     void run(const std::string& statement);
     // The value of the first column of the first row, empty for NULL or no row.
     std::string scalar(const std::string& statement);
+    // The first column of every row.
+    std::vector<std::string> column(const std::string& statement);
 
     static std::string socket();
     // The socket of the server that `connector` works on: under the test cluster (scripts/with-test-cluster),

@@ -2,6 +2,7 @@
 
 #include "admin_connection.h"
 #include "connection_settings.h"
+#include "connexion.h"
 #include "controls.h"
 #include "detail_interventions.h"
 #include "facture_ajout.h"
@@ -12,19 +13,46 @@
 #include "liste.h"
 #include "modele.h"
 #include "regional_settings.h"
+#include "sample_people.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
 
+namespace {
+
+std::string signing_in_role = "responsable";
+
+// What a person does in the sign-in dialog: types their name and password and confirms.
+bool sign_in_through_dialog() {
+    const SamplePerson& person = sample_person(signing_in_role);
+    TConnexion dialog;
+    dialog.edt_identifiant->setText(QString::fromStdString(person.name));
+    dialog.edt_mot_de_passe->setText(QString::fromStdString(person.password));
+    dialog.btn_valider->click();
+    if (dialog.result() != QDialog::Accepted)
+        qWarning("sign-in refused: %s", qPrintable(dialog.lbl_message->text()));
+    return dialog.result() == QDialog::Accepted;
+}
+
+} // namespace
+
+void sign_in_as(const std::string& role) {
+    signing_in_role = role;
+    // Signing in again, as at start-up: the screens then show what the role allows.
+    if (f_gabarit) f_gabarit->FormShow();
+}
+
 void start_application(const RegionalSettings& settings) {
     if (f_gabarit) return;
     set_regional(settings);
     recorder();
+    modele.set_sign_in(sign_in_through_dialog);
     create_forms();
     f_gabarit->show();
     if (!QTest::qWaitFor(forms_created)) qFatal("the forms were not made once the main window was drawn");

@@ -11,7 +11,13 @@
 // shown and connected to the test command's server; message boxes go to the recorder.
 // The regional settings are French unless a test asks for others (those of its environment, say): the
 // texts most tests expect are French.
+// The program signs in through its real sign-in dialog as the sample company's person of the role chosen
+// with sign_in_as, "responsable" unless a test chose another: one who may do all that the screens' tests do
+// but the users screen.
 void start_application(const RegionalSettings& settings = RegionalSettings::french());
+// Signs in as the sample company's person of `role`: at start-up when called before start_application, at
+// once (a new connection, through the dialog, the screens showing what the role allows) after it.
+void sign_in_as(const std::string& role);
 
 class AdminConnection;
 class QWidget;

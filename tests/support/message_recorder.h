@@ -20,6 +20,9 @@ public:
     void PrintPreview(const QString& title, const std::function<void(QPrinter&)>& paint) override;
     // The user presses "Annuler" once the work has done `cancel_after` steps (never when negative).
     std::unique_ptr<Progress> StartProgress(const QString& text, int maximum) override;
+    void ShowTable(const QString& title, const QStringList&, const std::vector<QStringList>& rows) override {
+        tables.push_back({title, rows});
+    }
 
     struct Dialog {
         QString title;
@@ -39,6 +42,11 @@ public:
     QString preview_pdf;                             // where print previews print
     QStringList progress_texts;                      // progress bars, in order
     int cancel_after = -1;
+    struct Table {
+        QString title;
+        std::vector<QStringList> rows;
+    };
+    std::vector<Table> tables; // tables shown, in order
     // Runs while the next dialog is up, as if someone acted while the user reads it; then it is spent.
     std::function<void()> while_next_dialog;
 
@@ -52,6 +60,7 @@ public:
         previews.clear();
         preview_pdf.clear();
         progress_texts.clear();
+        tables.clear();
         cancel_after = -1;
         while_next_dialog = nullptr;
     }

@@ -24,10 +24,17 @@ private slots:
             << "Le serveur de base de données a répondu puis coupé la connexion";
         QTest::newRow("wrong password") << unsigned(ER_ACCESS_DENIED_ERROR)
                                         << "Access denied for user 'appli'@'localhost' (using password: YES)"
-                                        << "Connexion refusée par le serveur de base de données";
+                                        << "Identifiant ou mot de passe incorrect.";
+        QTest::newRow("disabled account") << unsigned(ER_ACCOUNT_HAS_BEEN_LOCKED)
+                                          << "Access denied for user 'marc'@'10.0.0.2'. Account is locked."
+                                          << "Connexion refusée : ce compte est désactivé.";
+        QTest::newRow("too many wrong passwords")
+            << unsigned(ER_USER_IS_BLOCKED)
+            << "User is blocked because of too many credential errors; unblock with 'FLUSH PRIVILEGES'"
+            << "Connexion refusée : ce compte est bloqué après trop de mots de passe erronés.";
         QTest::newRow("no right") << unsigned(ER_PROCACCESS_DENIED_ERROR)
                                   << "execute command denied to user 'appli'@'%' for routine 'b.priv_x'"
-                                  << "Opération refusée : le compte de l'application n'en a pas le droit";
+                                  << "Opération refusée : votre rôle ne le permet pas.";
         QTest::newRow("database too old")
             << unsigned(ER_SP_DOES_NOT_EXIST) << "PROCEDURE b.sp_x does not exist"
             << "La base de données n'est pas à jour";
