@@ -466,15 +466,16 @@ private slots:
             QVERIFY2(procedure.hasMatch(), qPrintable(grant));
             granted << procedure.captured(1);
         }
+        // Both in byte order: the server's collation would put "facture_x" and "facturee" the other way
+        // round.
         granted.sort();
         AdminConnection admin;
-        QCOMPARE(
-            granted.join(','),
-            QString::fromStdString(admin.scalar(
-                "SELECT GROUP_CONCAT(ROUTINE_NAME ORDER BY ROUTINE_NAME) FROM information_schema.ROUTINES "
-                "WHERE ROUTINE_SCHEMA = '" +
-                std::string(app_database) +
-                "' AND ROUTINE_TYPE = 'PROCEDURE' AND ROUTINE_NAME LIKE 'sp\\_%'")));
+        QCOMPARE(granted.join(','), QString::fromStdString(admin.scalar(
+                                        "SELECT GROUP_CONCAT(ROUTINE_NAME ORDER BY BINARY ROUTINE_NAME) FROM "
+                                        "information_schema.ROUTINES "
+                                        "WHERE ROUTINE_SCHEMA = '" +
+                                        std::string(app_database) +
+                                        "' AND ROUTINE_TYPE = 'PROCEDURE' AND ROUTINE_NAME LIKE 'sp\\_%'")));
         // A temporary table of the session's own would hide the base table of the same name.
         QCOMPARE(refusal("CREATE TEMPORARY TABLE prestation (code_prest VARCHAR(20))"),
                  unsigned(ER_DBACCESS_DENIED_ERROR));
