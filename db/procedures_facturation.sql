@@ -387,7 +387,7 @@ CREATE PROCEDURE sp_facture_emettre(
     OUT p_resultat   VARCHAR(255) CHARACTER SET utf8mb4)
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE n MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT TRIM(p_num_interv);
+  DECLARE n VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_critere(p_num_interv);
   DECLARE numero VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
   CALL priv_garde();
   CALL priv_exiger_role('facturation');
@@ -411,7 +411,8 @@ BEGIN
   DECLARE numero VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
   CALL priv_garde();
   CALL priv_exiger_role('facturation');
-  CALL priv_avoir_emettre(p_facture, p_ligne, p_qte, CURDATE(), numero);
+  -- Sans ligne ni quantité, le poste envoie le marqueur « pas de critère ».
+  CALL priv_avoir_emettre(p_facture, fn_critere(p_ligne), fn_critere(p_qte), CURDATE(), numero);
   SET p_resultat = numero;
 END $$
 

@@ -4,10 +4,15 @@
 // there), what was billed kept as it was, and nothing issued ever changing again, whatever path a write
 // takes.
 #include "admin_connection.h"
+#include "document_readers.h"
 #include "errors.h"
+#include "facture_pdf.h"
+#include "modele.h"
+#include "regional_settings.h"
 
 #include <QDate>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <algorithm>
@@ -20,6 +25,7 @@ namespace {
 
 const char* const database = "gi_facturation";
 const char* const app_user = "gi_facturation_appli";
+const char* const app_password = "Mot-de-passe-d-essai-42";
 
 const char* const fixture = R"sql(
 INSERT INTO client (num_cl, nom_cl, adresse, cp, ville, tel, tva_intracom, siren) VALUES
@@ -151,7 +157,7 @@ private slots:
         drop_all();
         QTemporaryFile password;
         QVERIFY(password.open());
-        password.write("Mot-de-passe-d-essai-42\n");
+        password.write(QByteArray(app_password) + "\n");
         password.flush();
         const Finished loaded = db_load({"--app-password-file", password.fileName(), "--no-sample"});
         QVERIFY2(loaded.ok, qPrintable(loaded.output));
@@ -443,6 +449,56 @@ private slots:
         QCOMPARE(db->scalar("SELECT COUNT(*) FROM tmp_facture_liste"), std::string("2"));
     }
 
+    // The application's account issues, reads back and refuses as the procedures do; an issued invoice and a
+    // credit note read back from the server make Factur-X files that show every mandatory mention.
+    void documents_read_back_by_the_application() {
+        set_regional(RegionalSettings::french());
+        qputenv("GESTINTERV_DB_NAME", database);
+        qputenv("GESTINTERV_DB_USER", app_user);
+        qputenv("GESTINTERV_DB_PASSWORD", app_password);
+        modele.open();
+        intervention(*db, "TF-6", {"ENT01:1", "PIE07:3", "DEP02:35"});
+        const std::string numero = modele.facture_emettre("TF-6");
+        QVERIFY(numero.starts_with("F" + year() + "-"));
+        QCOMPARE(modele.intervention_facturee("TF-6"), numero);
+        try {
+            modele.paiement_enregistrer(numero, today(), "-3", "chèque");
+            QFAIL("a negative payment was recorded");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.champ(), std::string("montant"));
+        }
+
+        const FactureEmise facture = modele.facture_emise(numero);
+        db->run("CALL sp_facture_num('" + numero + "', @t)");
+        QCOMPARE(facture.totaux.ttc.canonique(), db->scalar("SELECT total_ttc FROM tmp_facture_fiche"));
+        QCOMPARE(facture.totaux.tva.canonique(), std::string("15.73"));
+        QCOMPARE(facture.date_echeance, facture.date_emission.addDays(30));
+        QCOMPARE(facture.conditions_paiement, std::string("Paiement à 30 jours"));
+        QCOMPARE(facture.acheteur.siren, std::string("398765432"));
+        QCOMPARE(facture.lignes.size(), std::size_t(3));
+        QCOMPARE(facture.lignes[1].libelle, std::string("Thermocouple"));
+        QCOMPARE(facture.lignes[1].taux.texte(), std::string("5,5"));
+
+        const std::string avoir_numero = modele.avoir_emettre(numero, "", "");
+        const FactureEmise avoir = modele.facture_emise(avoir_numero);
+        QVERIFY(avoir.avoir());
+        QCOMPARE(avoir.facture_corrigee, numero);
+        QCOMPARE(avoir.totaux.ttc, facture.totaux.ttc);
+
+        QTemporaryDir dir;
+        for (const FactureEmise* document : {&facture, &avoir}) {
+            const QString path = dir.filePath(QString::fromStdString(document->numero) + ".pdf");
+            ecrire_facturx(path, *document);
+            const QString text = pdf_text(path).simplified();
+            for (const std::string& mention :
+                 {document->numero, mention_vendeur(document->vendeur), mention_penalites(document->vendeur),
+                  mention_indemnite(document->vendeur), mention_escompte(), std::string("FR33412345678"),
+                  document->acheteur.nom, std::string("12 rue de l'Église")})
+                QVERIFY2(text.contains(QString::fromStdString(mention).simplified()), mention.c_str());
+        }
+        modele.close();
+    }
+
     // Several workstations issue invoices at once, some of them cancelling theirs: every number committed
     // is there once, and they follow each other without a gap. Under the test cluster the sessions are spread
     // over its nodes; a transaction that the cluster refuses at commit (a concurrent write on another node)
@@ -520,5 +576,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestFacturation)
+QTEST_MAIN(TestFacturation)
 #include "test_facturation.moc"
