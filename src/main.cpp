@@ -1,4 +1,5 @@
 #include "error_report.h"
+#include "export_factures.h"
 #include "forms.h"
 #include "gabarit.h"
 #include "journal.h"
@@ -7,9 +8,12 @@
 
 #include <QInputDialog>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,9 @@ constexpr const char* help_text =
     "\n"
     "  --version   affiche la version et s'arrête\n"
     "  --help, -h  affiche cette aide et s'arrête\n"
+    "  --exporter-factures AAAA-MM-JJ AAAA-MM-JJ DOSSIER\n"
+    "              écrit les factures et avoirs émis sur la période en Factur-X (PDF)\n"
+    "              dans le dossier, sans ouvrir de fenêtre, puis s'arrête\n"
     "\n"
     "Paramètres de connexion, lus dans cet ordre (le dernier l'emporte) :\n"
     "  /etc/gestinterv/connexion.conf              fichier du poste (serveurs du bureau)\n"
@@ -57,6 +64,14 @@ std::optional<int> answer_command_line(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (auto status = answer_command_line(argc, argv)) return *status;
+    if (const std::vector<std::string> arguments(argv + 1, argv + argc);
+        std::ranges::find(arguments, option_exporter_factures) != arguments.end()) {
+        // A monthly script runs without a screen: the pages are painted off screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        TApplication app(argc, argv);
+        start_journal();
+        return *exporter_factures_en_ligne_de_commande(arguments);
+    }
     TApplication app(argc, argv);
     TApplication::setApplicationName("GESTINTERV");
     start_journal();

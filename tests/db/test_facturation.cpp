@@ -11,6 +11,7 @@
 #include "regional_settings.h"
 
 #include <QDate>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -497,6 +498,59 @@ private slots:
                 QVERIFY2(text.contains(QString::fromStdString(mention).simplified()), mention.c_str());
         }
         modele.close();
+    }
+
+    // The monthly export as a script runs it: the period's invoices and credit notes into the folder, the
+    // program's own settings; a French message and a failure status for anything that stops it.
+    void export_from_the_command_line_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QString from = QDate::currentDate().addDays(-60).toString(Qt::ISODate);
+        const QString to = QDate::currentDate().toString(Qt::ISODate);
+        QTest::newRow("the period") << QStringList{from, to, "DOSSIER"} << true << 0
+                                    << "factures et avoirs exportés dans";
+        QTest::newRow("not a date") << QStringList{"2026-02-30", to, "DOSSIER"} << true << 2
+                                    << "Date invalide : « 2026-02-30 » (format attendu AAAA-MM-JJ).";
+        QTest::newRow("period backwards") << QStringList{to, from, "DOSSIER"} << true << 2 << "Période vide";
+        QTest::newRow("no folder") << QStringList{from, to, "DOSSIER/absent"} << true << 2
+                                   << "Dossier introuvable";
+        QTest::newRow("missing argument") << QStringList{from, to} << true << 2 << "Usage : gestinterv";
+        QTest::newRow("no password") << QStringList{from, to, "DOSSIER"} << false << 1
+                                     << "Export des factures impossible : Aucun mot de passe";
+    }
+    void export_from_the_command_line() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, password);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        arguments.replaceInStrings("DOSSIER", dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("GESTINTERV_DB_NAME", database);
+        environment.insert("GESTINTERV_DB_USER", app_user);
+        if (password)
+            environment.insert("GESTINTERV_DB_PASSWORD", app_password);
+        else
+            environment.remove("GESTINTERV_DB_PASSWORD"),
+                environment.insert("GESTINTERV_CONFIG", "/dev/null");
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(GESTINTERV_PROGRAM, QStringList{"--exporter-factures"} + arguments);
+        QVERIFY(program.waitForFinished(120000));
+        const QString output =
+            QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
+        QVERIFY2(output.contains(message), qPrintable(output));
+        QCOMPARE(program.exitCode(), status);
+        if (status != 0) return;
+        // Every document of the period, those issued 45 days ago included.
+        const std::string expected =
+            db->scalar("SELECT GROUP_CONCAT(CONCAT(numero, '.pdf') ORDER BY numero) FROM "
+                       "facture WHERE date_emission >= CURDATE() - INTERVAL 60 DAY");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name).join(',').toStdString(), expected);
+        QVERIFY(
+            pdf_text(dir.filePath(QString::fromStdString("A" + year() + "-000001.pdf"))).contains("Avoir"));
     }
 
     // Several workstations issue invoices at once, some of them cancelling theirs: every number committed
