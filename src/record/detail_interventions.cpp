@@ -157,8 +157,11 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     btn_imprimer->setObjectName("btn_imprimer");
     btn_pdf = new QPushButton("PDF", pnl_btn);
     btn_pdf->setObjectName("btn_pdf");
-    buttons->insertWidget(0, btn_imprimer);
-    buttons->insertWidget(1, btn_pdf);
+    btn_facturer = new QPushButton("Émettre la facture", pnl_btn);
+    btn_facturer->setObjectName("btn_facturer");
+    buttons->insertWidget(0, btn_facturer);
+    buttons->insertWidget(1, btn_imprimer);
+    buttons->insertWidget(2, btn_pdf);
 
     for (auto* edit : {edt_numident, edt_numcontratsite, edt_numconseiller})
         edit->installEventFilter(this);
@@ -176,6 +179,7 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     on(btn_retour, &QPushButton::clicked, this, [this] { btn_retourClick(); });
     on(btn_imprimer, &QPushButton::clicked, this, [this] { btn_imprimerClick(); });
     on(btn_pdf, &QPushButton::clicked, this, [this] { btn_pdfClick(); });
+    on(btn_facturer, &QPushButton::clicked, this, [this] { btn_facturerClick(); });
 }
 
 bool Tf_detail_interventions::eventFilter(QObject* watched, QEvent* event) {
@@ -245,9 +249,23 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     btn_pdf->setToolTip(affi ? "enregistrer la fiche de l'intervention dans un fichier PDF"
                              : "enregistrer l'intervention, puis sa fiche dans un fichier PDF");
 
+    facture_ = num_interv.empty() ? std::string() : modele.intervention_facturee(num_interv);
+    const bool figee = affi || !facture_.empty();
+    edt_dt->setReadOnly(figee);
+    edt_numcontratsite->setReadOnly(figee);
+    lbl_facture->setText(facture_.empty() ? QString("Facture")
+                                          : "Facture n° " + QString::fromStdString(facture_) + " (émise)");
+    lbl_facture->adjustSize();
+    lbl_facture_erreur->move(lbl_facture->width() + 10, 0);
+    btn_facturer->setVisible(!num_interv.empty());
+    btn_facturer->setEnabled(facture_.empty());
+    btn_facturer->setToolTip(facture_.empty() ? (affi ? "numéroter la facture de l'intervention et la figer"
+                                                      : "enregistrer l'intervention, puis émettre sa facture")
+                                              : "la facture de l'intervention est déjà émise");
+
     lbl_facture_erreur->clear();
     dock(f_facture_list, pnl_facture_list);
-    f_facture_list->Init(affi);
+    f_facture_list->Init(figee);
     show_docked(f_facture_list);
     f_facture_list->affi_data(modele.intervention_facture(num_interv));
     f_facture_list->affi_totaux();
@@ -538,15 +556,17 @@ void Tf_detail_interventions::save() {
         } else {
             auto v = values(id_);
             modele.intervention_update(v[0], v[1], v[2], v[3], v[4], v[5], v[6], version_);
-            modele.intervention_facture_delete(num);
         }
-        // Every line of the invoice, whichever page the list shows.
-        auto& lines = *f_facture_list->flux();
-        lines.Top();
-        while (auto line = lines.Read())
-            modele.intervention_facture_insert(num, line->ObtenirValeur(ligne_facture::code),
-                                               quantite_serveur(line->ObtenirValeur(ligne_facture::qte)),
-                                               line->ObtenirValeur(ligne_facture::ligne));
+        // Every line of the invoice, whichever page the list shows; an issued invoice's lines stay as billed.
+        if (facture_.empty()) {
+            if (!id_.empty()) modele.intervention_facture_delete(num);
+            auto& lines = *f_facture_list->flux();
+            lines.Top();
+            while (auto line = lines.Read())
+                modele.intervention_facture_insert(num, line->ObtenirValeur(ligne_facture::code),
+                                                   quantite_serveur(line->ObtenirValeur(ligne_facture::qte)),
+                                                   line->ObtenirValeur(ligne_facture::ligne));
+        }
         transaction.commit();
     } catch (const CommitOutcomeUnknown&) {
         if (!settle_lost_commit(num, id_.empty())) return;
@@ -775,4 +795,22 @@ void Tf_detail_interventions::btn_pdfClick() {
     messages().ShowMessage(written ? QString("La fiche de l'intervention n°%1 est enregistrée dans « %2 ».")
                                          .arg(QString::fromStdString(num), path)
                                    : QString("Création du PDF annulée : aucun fichier n'a été écrit."));
+}
+
+void Tf_detail_interventions::btn_facturerClick() {
+    if (!facture_.empty()) return;
+    const QString num = QString::fromStdString(id_);
+    if (messages().MessageDlg(
+            "Émettre la facture",
+            "Émettre la facture de l'intervention n°" + num +
+                " ?\nUne fois émise, elle reçoit son numéro et ne se modifie plus : ses "
+                "lignes, sa date et son contrat sont figés. Une correction se fera par un avoir.",
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const std::string saved = saved_for_print();
+    if (saved.empty()) return;
+    const std::string numero = modele.facture_emettre(saved);
+    detail(saved);
+    messages().ShowMessage("La facture n° " + QString::fromStdString(numero) + " de l'intervention n°" + num +
+                           " est émise.");
 }
