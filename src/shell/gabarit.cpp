@@ -103,6 +103,7 @@ Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
     item_conseillers = menu_item(item_intervenants, "item_conseillers", "Conseillers");
     item_installateurs = menu_item(item_intervenants, "item_installateurs", "Installateurs");
     item_prestations = menu_item(nullptr, "item_prestations", "Prestations");
+    item_factures = menu_item(nullptr, "item_factures", "Factures");
     item_quitter = new QAction("Quitter", this);
     item_quitter->setObjectName("item_quitter");
     mnu_main->addAction(item_quitter);

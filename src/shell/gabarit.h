@@ -63,6 +63,7 @@ public:
     QAction* item_conseillers;
     QAction* item_installateurs;
     QAction* item_prestations;
+    QAction* item_factures;
     QAction* item_quitter;
 
 protected:

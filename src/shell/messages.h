@@ -29,6 +29,8 @@ public:
                                                    QMessageBox::StandardButton default_button);
     // The save dialog: the file chosen, or an empty text when the user gave up.
     virtual QString SaveFileName(const QString& title, const QString& suggested, const QString& filter);
+    // The folder dialog: the folder chosen, or an empty text when the user gave up.
+    virtual QString ExistingDirectory(const QString& title, const QString& suggested);
     // The print preview: `paint` draws the document on the printer, for the preview and for the print.
     virtual void PrintPreview(const QString& title, const std::function<void(QPrinter&)>& paint);
     // A progress bar for work of `maximum` steps, shown once the work lasts long enough to be noticed.
