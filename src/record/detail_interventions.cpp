@@ -255,7 +255,7 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     edt_numcontratsite->setReadOnly(figee);
     lbl_facture->setText(facture_.empty() ? QString("Facture")
                                           : "Facture n° " + QString::fromStdString(facture_) + " (émise)");
-    lbl_facture->adjustSize();
+    lbl_facture->resize(std::max(120, lbl_facture->sizeHint().width() + 10), 29);
     lbl_facture_erreur->move(lbl_facture->width() + 10, 0);
     btn_facturer->setVisible(!num_interv.empty());
     btn_facturer->setEnabled(facture_.empty());

@@ -196,8 +196,24 @@ void Tf_select_factures::btn_mentionsClick() {
 
 Tf_liste_factures::Tf_liste_factures(QWidget* parent) : Tf_liste("f_liste_factures", parent) {
     FormCreate();
+    pnl_titre->setCaption("  Factures et avoirs");
+    // The columns of sp_facture_liste but the last (the invoice a credit note corrects).
+    const std::tuple<const char*, int, Qt::Alignment> colonnes[] = {
+        {"Numéro", 120, Qt::AlignLeft},   {"Date", 95, Qt::AlignLeft}, {"Échéance", 95, Qt::AlignLeft},
+        {"Client", 230, Qt::AlignLeft},   {"TTC", 90, Qt::AlignRight}, {"Réglé", 90, Qt::AlignRight},
+        {"Reste dû", 90, Qt::AlignRight}, {"État", 150, Qt::AlignLeft}};
+    for (int c = 0; c < int(std::size(colonnes)); ++c) {
+        const auto& [titre, largeur, alignement] = colonnes[c];
+        sg_liste->setColumn(c, titre, largeur, alignement);
+    }
+    sg_liste->setFont(field_font());
     pnl_actions = new TPanel("pnl_actions", this);
-    auto* actions = new QHBoxLayout(pnl_actions);
+    auto* lignes = new QVBoxLayout(pnl_actions);
+    auto* document = new QHBoxLayout;
+    auto* reglement = new QHBoxLayout;
+    auto* correction = new QHBoxLayout;
+    for (auto* rangee : {document, reglement, correction})
+        lignes->addLayout(rangee);
     btn_apercu = bouton("btn_apercu", "Aperçu et impression", pnl_actions);
     btn_pdf = bouton("btn_pdf", "Factur-X (PDF)", pnl_actions);
     edt_date_reglement = champ("edt_date_reglement", pnl_actions);
@@ -216,10 +232,15 @@ Tf_liste_factures::Tf_liste_factures(QWidget* parent) : Tf_liste("f_liste_factur
     edt_qte->setFixedWidth(60);
     edt_qte->setPlaceholderText("qté");
     btn_avoir = bouton("btn_avoir", "Émettre l'avoir", pnl_actions);
-    for (QWidget* w : std::initializer_list<QWidget*>{btn_apercu, btn_pdf, edt_date_reglement, edt_montant,
-                                                      cbx_mode, btn_regler, cbx_ligne, edt_qte, btn_avoir})
-        actions->addWidget(w);
-    actions->addStretch(1);
+    auto rangee = [this](QHBoxLayout* row, const QString& titre, std::initializer_list<QWidget*> widgets) {
+        row->addWidget(new QLabel(titre, pnl_actions));
+        for (QWidget* w : widgets)
+            row->addWidget(w);
+        row->addStretch(1);
+    };
+    rangee(document, "Document :", {btn_apercu, btn_pdf});
+    rangee(reglement, "Règlement reçu le", {edt_date_reglement, edt_montant, cbx_mode, btn_regler});
+    rangee(correction, "Avoir sur", {cbx_ligne, edt_qte, btn_avoir});
     if (auto* own = qobject_cast<QVBoxLayout*>(layout())) own->addWidget(pnl_actions);
     for (auto* button : {btn_line_detail, btn_line_add, btn_line_edit, btn_line_delete})
         button->hide();
@@ -231,8 +252,9 @@ Tf_liste_factures::Tf_liste_factures(QWidget* parent) : Tf_liste("f_liste_factur
 }
 
 void Tf_liste_factures::Init() {
-    ::style.panel_travail(pnl_actions);
-    pnl_titre->setCaption("Factures et avoirs");
+    for (auto* panel : {pnl_titre, pnl_btn, pnl_affi, pnl_actions})
+        ::style.panel_travail(panel);
+    ::style.grille(sg_liste);
     edt_date_reglement->setText(QDate::currentDate().toString(format_date()));
     affi_data(modele.facture_liste({}, {}, {}, {}, {}));
 }

@@ -7,6 +7,7 @@
 #include "error_report.h"
 #include "facture_list.h"
 #include "forms.h"
+#include "factures.h"
 #include "gabarit.h"
 #include "list_interventions.h"
 #include "modele.h"
@@ -60,5 +61,10 @@ int main(int argc, char** argv) {
     f_list_interventions->btn_line_edit->click();
     save(folder, "intervention");
     f_detail_interventions->btn_annuler->click();
+
+    // The invoices: every one issued, with what is paid and what is due, the late ones in their own state.
+    f_gabarit->mnu_item_Click(f_gabarit->item_factures);
+    settle();
+    save(folder, "factures");
     return 0;
 }
