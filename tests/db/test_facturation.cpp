@@ -183,8 +183,8 @@ private slots:
         const std::string numero = issue(*db, "TF-1");
         QCOMPARE(numero, "F" + year() + "-000001");
 
-        db->run(
-            "CALL sp_client_update('TF-CL1', 'Autre nom', 'ailleurs', '69100', 'Villeurbanne', '', '', '1')");
+        db->run("CALL sp_client_update('TF-CL1', 'Autre nom', 'ailleurs', '69100', 'Villeurbanne', '', '', "
+                "'398765432', 'FR47398765432', '1')");
         db->run("UPDATE prestation SET tarif = 99 WHERE code_prest = 'ENT01'");
         db->run("UPDATE societe SET raison_sociale = 'Nouveau nom' WHERE id = 1");
         db->run("CALL sp_facture_num('" + numero + "', @t)");
