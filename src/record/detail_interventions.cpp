@@ -770,7 +770,8 @@ void Tf_detail_interventions::btn_imprimerClick() {
     const std::string num = saved_for_print();
     if (num.empty()) return;
     const FicheIntervention fiche = fiche_intervention(num);
-    const CompanySettings societe = CompanySettings::load();
+    const CompanySettings societe =
+        CompanySettings::shared_by_the_office(*modele.societe_lire(), CompanySettings::load());
     messages().PrintPreview("Fiche d'intervention n°" + QString::fromStdString(num), [&](QPrinter& printer) {
         auto progress = messages().StartProgress("Mise en page de la fiche…", int(fiche.lignes.size()));
         if (!peindre_fiche(printer, fiche, societe, [&](int done, int) { return progress->step(done); }))
@@ -789,8 +790,10 @@ void Tf_detail_interventions::btn_pdfClick() {
         "pdf");
     if (path.isEmpty()) return;
     auto progress = messages().StartProgress("Création du PDF en cours…", int(fiche.lignes.size()));
-    const bool written = ecrire_fiche_pdf(path, fiche, CompanySettings::load(),
-                                          [&](int done, int) { return progress->step(done); });
+    const CompanySettings societe =
+        CompanySettings::shared_by_the_office(*modele.societe_lire(), CompanySettings::load());
+    const bool written =
+        ecrire_fiche_pdf(path, fiche, societe, [&](int done, int) { return progress->step(done); });
     progress.reset();
     messages().ShowMessage(written ? QString("La fiche de l'intervention n°%1 est enregistrée dans « %2 ».")
                                          .arg(QString::fromStdString(num), path)
