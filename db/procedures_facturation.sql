@@ -654,9 +654,9 @@ BEGIN
   CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_societe;
   CREATE TEMPORARY TABLE tmp_societe ENGINE=MyISAM
+    -- Les nombres restent des nombres (NULL : pas encore saisi) : le poste les écrit à sa façon.
     SELECT raison_sociale, forme_juridique, adresse, cp, ville, tel, siret, rcs_ville,
-           IFNULL(capital, '') AS capital, tva_intracom, IFNULL(delai_paiement, '') AS delai_paiement,
-           IFNULL(taux_penalites, '') AS taux_penalites, indemnite, version
+           capital, tva_intracom, delai_paiement, taux_penalites, indemnite, version
       FROM societe WHERE id = 1;
   SET p_resultat = 'tmp_societe';
 END $$

@@ -143,6 +143,7 @@ void Tf_select_factures::btn_rechercherClick() {
     f_liste_factures->affi_data(modele.facture_liste(edt_numero->text().trimmed().toStdString(),
                                                      edt_client->text().trimmed().toStdString(), dates->first,
                                                      dates->second, etat));
+    f_mentions_legales->hide();
     show_docked(f_liste_factures);
 }
 
@@ -187,6 +188,7 @@ void Tf_select_factures::btn_exporter_pdfClick() {
 
 void Tf_select_factures::btn_mentionsClick() {
     f_mentions_legales->Init();
+    f_liste_factures->hide();
     show_docked(f_mentions_legales);
 }
 
@@ -381,6 +383,7 @@ const std::pair<const char*, const char*> mentions[] = {
 
 Tf_mentions_legales::Tf_mentions_legales(QWidget* parent) : QWidget(parent) {
     setObjectName("f_mentions_legales");
+    setAutoFillBackground(true);
     auto* rows = new QVBoxLayout(this);
     auto* titre = new QLabel("Mentions légales de la société, imprimées sur chaque facture", this);
     titre->setObjectName("lbl_titre");
