@@ -280,7 +280,59 @@ def main():
            ["num_interv", "code_prest", "libelle", "tarif", "unite", "qte", "montant", "taux_tva"],
            lignes)
 
+    facturation(out, interventions, lignes)
+
     sys.stdout.write("\n".join(out))
+
+
+def tva_intracom(siren):
+    """Numéro de TVA français d'un SIREN : FR, la clé, le SIREN."""
+    return "FR%02d%d" % ((12 + 3 * (siren % 97)) % 97, siren)
+
+
+def facturation(out, interventions, lignes):
+    """Les mentions légales de la société, les interventions de l'automne 2026
+    facturées trois jours après, des règlements (complets, partiels, aucun :
+    certaines factures sont en retard) et un avoir. Émises par les procédures
+    internes, à leur date : numéros, copies et totaux sont ceux du serveur."""
+    out.append("UPDATE societe SET raison_sociale = 'Confort Rhône Maintenance', forme_juridique = 'SARL', "
+               "adresse = '24 rue Servient', cp = '69003', ville = 'Lyon', tel = '04 78 60 12 34', "
+               "siret = '41234567800017', rcs_ville = 'Lyon', capital = 15000.00, "
+               "tva_intracom = 'FR83412345678', delai_paiement = 30, taux_penalites = 12.15 WHERE id = 1;")
+    montants = {}
+    for num, code, libelle, tarif, unite, qte, montant, taux in lignes:
+        montants.setdefault(num, []).append(montant)
+    facturees = [(num, d, ct) for num, d, _a, _h, _o, ct, _c in interventions
+                 if dt.date(2026, 9, 1) <= d <= dt.date(2026, 11, 30) and num in montants]
+    clients = {}
+    for i, (num, d, ct) in enumerate(facturees):
+        if i % 3 == 0:
+            clients.setdefault(ct, 398765401 + 7 * i)
+    for ct, siren in clients.items():
+        out.append("UPDATE client SET siren = %s, tva_intracom = %s WHERE num_cl = "
+                   "(SELECT num_cl FROM contrat WHERE num_contrat = %s);"
+                   % (q(str(siren)), q(tva_intracom(siren)), q(ct)))
+    for i, (num, d, _ct) in enumerate(facturees):
+        emise = d + dt.timedelta(days=3)
+        out.append("CALL priv_facture_emettre(%s, %s, @numero);" % (q(num), q(emise)))
+        ht = sum(montants[num])
+        ttc = ht + (ht * TAUX_NORMAL / 100).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+        reglement = emise + dt.timedelta(days=12)
+        if i == 3:
+            out.append("CALL priv_avoir_emettre(@numero, '', '', %s, @avoir);" % q(reglement))
+            continue
+        if reglement > dt.date(2026, 12, 13):
+            continue
+        if i % 4 == 0:
+            paye = ttc
+        elif i % 4 == 1:
+            paye = (ttc / 2).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+        else:
+            continue
+        mode = ["chèque", "virement", "carte", "espèces"][i % 4]
+        out.append("CALL priv_paiement_enregistrer(@numero, %s, %s, %s, %s);"
+                   % (q(reglement), q(str(paye)), q(mode), q(reglement)))
+    out.append("")
 
 
 if __name__ == "__main__":

@@ -182,7 +182,7 @@ CREATE PROCEDURE priv_garde()
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS client, installateur, conseiller, site, contrat, prestation,
     intervention, ligne_facture, ligne_facture_retiree, contrat_resume, taux_tva, taux_tva_valeur,
-    version_schema, compte, historique, refus;
+    version_schema, compte, historique, refus, societe, numerotation, facture, facture_ligne, paiement;
   SET SESSION foreign_key_checks = 1, unique_checks = 1, check_constraint_checks = 1;
 END $$
 
@@ -954,6 +954,7 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Intervention inconnue.';
   END IF;
   CALL priv_intervention_verrou(n, IFNULL(v_version, ''));
+  CALL priv_refus_facturee(n);
   DELETE FROM ligne_facture_retiree WHERE num_interv = n;
   DELETE FROM ligne_facture WHERE num_interv = n;
   DELETE FROM intervention WHERE num_interv = n;
@@ -975,6 +976,8 @@ BEGIN
   IF CHAR_LENGTH(n) <= 20 THEN
     -- L'intervention d'abord, comme toute écriture (voir plus haut).
     SELECT COUNT(*) INTO lue FROM intervention WHERE num_interv = n FOR UPDATE;
+    -- Une facture émise garde ses lignes : rien n'est ôté.
+    CALL priv_refus_facturee(n);
     -- Les lignes ôtées, gardées le temps de réécrire la facture, sous le
     -- numéro de l'intervention : ce que la réécriture précédente de cette
     -- intervention a laissé ne sert plus. Rien d'une autre intervention
@@ -1031,6 +1034,7 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Intervention inconnue.';
   END IF;
   CALL priv_intervention_verrou(n, NULL);
+  CALL priv_refus_facturee(n);
 
   IF IFNULL(code, '') = '' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le code de prestation est obligatoire.';

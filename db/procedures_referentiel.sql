@@ -281,7 +281,8 @@ BEGIN
   CALL priv_exiger_role('saisie');
   DROP TEMPORARY TABLE IF EXISTS tmp_ref_fiche;
   CREATE TEMPORARY TABLE tmp_ref_fiche ENGINE=MyISAM
-    SELECT num_cl, nom_cl, adresse, cp, ville, IFNULL(tel, '') AS tel, IFNULL(email, '') AS email, version
+    SELECT num_cl, nom_cl, adresse, cp, ville, IFNULL(tel, '') AS tel, IFNULL(email, '') AS email,
+           IFNULL(siren, '') AS siren, IFNULL(tva_intracom, '') AS tva_intracom, version
       FROM client
      WHERE num_cl = fn_critere(p_num);
   SET p_resultat = 'tmp_ref_fiche';
@@ -297,6 +298,8 @@ CREATE PROCEDURE priv_client_ecrire(
     IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tel     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_email   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_siren   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_tva     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
@@ -307,17 +310,26 @@ BEGIN
   DECLARE vil VARCHAR(80)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_champ(v_ville, 'ville', 'ville', 80, FALSE);
   DECLARE tlf VARCHAR(20)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_tel(v_tel);
   DECLARE eml VARCHAR(120) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_email(v_email);
+  DECLARE srn VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT REPLACE(fn_champ(v_siren, 'siren', 'SIREN', 20, FALSE), ' ', '');
+  DECLARE tva VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT UPPER(REPLACE(fn_champ(v_tva, 'tva_intracom', 'n° de TVA', 20, FALSE), ' ', ''));
   DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
   DECLARE EXIT HANDLER FOR 1062 CALL priv_existe_deja('num_cl', 'de client');
+  -- Ceux d'un client professionnel, que ses factures portent ; vides pour un particulier.
+  IF srn <> '' AND srn NOT REGEXP '^[0-9]{9}$' THEN
+    CALL priv_refus_champ('siren', 'SIREN invalide : 9 chiffres.');
+  END IF;
+  IF tva <> '' AND tva NOT REGEXP '^[A-Z]{2}[0-9A-Z]{2,13}$' THEN
+    CALL priv_refus_champ('tva_intracom', 'Numéro de TVA intracommunautaire invalide (par exemple FR32123456789).');
+  END IF;
   IF p_nouveau THEN
-    INSERT INTO client (num_cl, nom_cl, adresse, cp, ville, tel, email)
-    VALUES (n, nom, adr, cpo, vil, fn_facultatif(tlf), fn_facultatif(eml));
+    INSERT INTO client (num_cl, nom_cl, adresse, cp, ville, tel, email, siren, tva_intracom)
+    VALUES (n, nom, adr, cpo, vil, fn_facultatif(tlf), fn_facultatif(eml), fn_facultatif(srn), fn_facultatif(tva));
   ELSE
     SELECT version INTO version_actuelle FROM client WHERE num_cl = n FOR UPDATE;
     CALL priv_version_lue(version_actuelle, v_version, CONCAT('Le client « ', n, ' »'), FALSE);
     UPDATE client
        SET nom_cl = nom, adresse = adr, cp = cpo, ville = vil, tel = fn_facultatif(tlf), email = fn_facultatif(eml),
-           version = version + 1
+           siren = fn_facultatif(srn), tva_intracom = fn_facultatif(tva), version = version + 1
      WHERE num_cl = n;
   END IF;
 END $$
@@ -330,12 +342,14 @@ CREATE PROCEDURE sp_client_insert(
     IN v_cp      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tel     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN v_email   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    IN v_email   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_siren   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_tva     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
   CALL priv_exiger_role('responsable');
-  CALL priv_client_ecrire(TRUE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email, NULL);
+  CALL priv_client_ecrire(TRUE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email, v_siren, v_tva, NULL);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_client_update $$
@@ -347,12 +361,14 @@ CREATE PROCEDURE sp_client_update(
     IN v_ville   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_tel     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_email   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_siren   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_tva     MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_version MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
   CALL priv_garde();
   CALL priv_exiger_role('responsable');
-  CALL priv_client_ecrire(FALSE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email, v_version);
+  CALL priv_client_ecrire(FALSE, v_num, v_nom, v_adresse, v_cp, v_ville, v_tel, v_email, v_siren, v_tva, v_version);
 END $$
 
 DROP PROCEDURE IF EXISTS sp_client_delete $$

@@ -2228,3 +2228,21 @@ INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, m
   ('1599', 'MO03', 'Main-d''œuvre apprenti', 35.00, 'h', 2.75, 96.25, 20.00),
   ('1599', 'PIE07', 'Sirène extérieure', 149.00, 'u', 2.00, 298.00, 20.00),
   ('1600', 'PIE08', 'Batterie alarme 12 V', 24.50, 'u', 1.00, 24.50, 20.00);
+
+UPDATE societe SET raison_sociale = 'Confort Rhône Maintenance', forme_juridique = 'SARL', adresse = '24 rue Servient', cp = '69003', ville = 'Lyon', tel = '04 78 60 12 34', siret = '41234567800017', rcs_ville = 'Lyon', capital = 15000.00, tva_intracom = 'FR83412345678', delai_paiement = 30, taux_penalites = 12.15 WHERE id = 1;
+UPDATE client SET siren = '398765401', tva_intracom = 'FR65398765401' WHERE num_cl = (SELECT num_cl FROM contrat WHERE num_contrat = 'CT0001');
+UPDATE client SET siren = '398765422', tva_intracom = 'FR31398765422' WHERE num_cl = (SELECT num_cl FROM contrat WHERE num_contrat = 'CT0059');
+UPDATE client SET siren = '398765443', tva_intracom = 'FR94398765443' WHERE num_cl = (SELECT num_cl FROM contrat WHERE num_contrat = 'CT0034');
+CALL priv_facture_emettre('1587', '2026-09-08', @numero);
+CALL priv_paiement_enregistrer(@numero, '2026-09-20', '384.00', 'chèque', '2026-09-20');
+CALL priv_facture_emettre('1588', '2026-09-24', @numero);
+CALL priv_paiement_enregistrer(@numero, '2026-10-06', '67.50', 'virement', '2026-10-06');
+CALL priv_facture_emettre('1589', '2026-10-08', @numero);
+CALL priv_facture_emettre('1590', '2026-10-17', @numero);
+CALL priv_avoir_emettre(@numero, '', '', '2026-10-29', @avoir);
+CALL priv_facture_emettre('1591', '2026-10-27', @numero);
+CALL priv_paiement_enregistrer(@numero, '2026-11-08', '38.40', 'chèque', '2026-11-08');
+CALL priv_facture_emettre('1592', '2026-10-31', @numero);
+CALL priv_paiement_enregistrer(@numero, '2026-11-12', '113.25', 'virement', '2026-11-12');
+CALL priv_facture_emettre('1593', '2026-11-16', @numero);
+CALL priv_facture_emettre('1594', '2026-11-22', @numero);

@@ -1,14 +1,18 @@
 #include "connexion.h"
 #include "error_report.h"
+#include "export_factures.h"
 #include "forms.h"
 #include "gabarit.h"
 #include "journal.h"
 #include "modele.h"
 #include "version.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -18,6 +22,9 @@ constexpr const char* help_text =
     "\n"
     "  --version   affiche la version et s'arrête\n"
     "  --help, -h  affiche cette aide et s'arrête\n"
+    "  --exporter-factures AAAA-MM-JJ AAAA-MM-JJ DOSSIER\n"
+    "              écrit les factures et avoirs émis sur la période en Factur-X (PDF)\n"
+    "              dans le dossier, sans ouvrir de fenêtre, puis s'arrête\n"
     "\n"
     "Paramètres de connexion, lus dans cet ordre (le dernier l'emporte) :\n"
     "  /etc/gestinterv/connexion.conf              fichier du poste (serveurs du bureau)\n"
@@ -27,7 +34,9 @@ constexpr const char* help_text =
     "                                              variables d'environnement\n"
     "\n"
     "Chaque personne se connecte avec son identifiant et son mot de passe, que le\n"
-    "serveur vérifie : aucun fichier ne garde de mot de passe.\n"
+    "serveur vérifie : aucun fichier ne garde de mot de passe. L'export des\n"
+    "factures, fait sans fenêtre, se connecte avec GESTINTERV_DB_USER et\n"
+    "GESTINTERV_DB_PASSWORD (un compte du rôle facturation).\n"
     "\n"
     "Voir aussi : man gestinterv\n";
 
@@ -51,6 +60,14 @@ std::optional<int> answer_command_line(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (auto status = answer_command_line(argc, argv)) return *status;
+    if (const std::vector<std::string> arguments(argv + 1, argv + argc);
+        std::ranges::find(arguments, option_exporter_factures) != arguments.end()) {
+        // A monthly script runs without a screen: the pages are painted off screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        TApplication app(argc, argv);
+        start_journal();
+        return *exporter_factures_en_ligne_de_commande(arguments);
+    }
     TApplication app(argc, argv);
     TApplication::setApplicationName("GESTINTERV");
     start_journal();

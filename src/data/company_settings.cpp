@@ -1,6 +1,7 @@
 #include "company_settings.h"
 
 #include "connection_settings.h"
+#include "load_dataset.h"
 #include "settings_file.h"
 
 namespace {
@@ -30,4 +31,17 @@ CompanySettings CompanySettings::load(const std::string& path) {
 
 CompanySettings CompanySettings::load() {
     return load(ConnectionSettings::config_path());
+}
+
+CompanySettings CompanySettings::shared_by_the_office(TLoadDataSet& societe, CompanySettings otherwise) {
+    societe.Top();
+    const TRow row = societe.Read();
+    if (!row || row->ObtenirValeur("raison_sociale").empty()) return otherwise;
+    CompanySettings settings;
+    settings.nom = row->ObtenirValeur("raison_sociale");
+    settings.adresse = {row->ObtenirValeur("adresse"),
+                        row->ObtenirValeur("cp") + " " + row->ObtenirValeur("ville")};
+    if (const std::string tel = row->ObtenirValeur("tel"); !tel.empty())
+        settings.adresse.push_back("Tél. " + tel);
+    return settings;
 }

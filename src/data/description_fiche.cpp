@@ -54,7 +54,10 @@ std::string TDescriptionFiche::procedure(std::string_view operation) const {
 const TDescriptionFiche fiche_client{"client",
                                      {numero("num_cl"), champ("nom_cl", "nom"), champ("adresse", "adresse"),
                                       champ("cp", "code postal", G::TexteCourt), champ("ville", "ville"),
-                                      champ("tel", "téléphone", G::TexteCourt), champ("email", "courriel")},
+                                      champ("tel", "téléphone", G::TexteCourt), champ("email", "courriel"),
+                                      // A business customer's, printed on its invoices.
+                                      champ("siren", "SIREN", G::TexteCourt),
+                                      champ("tva_intracom", "n° de TVA", G::TexteCourt)},
                                      [](const TLoadDataSet& fiche) { return fiche.Get("nom_cl"); }};
 
 const TDescriptionFiche fiche_site{"site",

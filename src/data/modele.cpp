@@ -1,6 +1,7 @@
 #include "modele.h"
 
 #include "errors.h"
+#include "facture_lue.h"
 
 Tmodele modele;
 
@@ -249,4 +250,69 @@ std::vector<std::pair<std::string, std::string>> Tmodele::referentiel_choix(cons
         choix.emplace_back(valeur->ObtenirValeur(0), libelle);
     }
     return choix;
+}
+
+std::string Tmodele::issue(const std::string& procedure, const std::vector<std::string>& arguments) {
+    std::string numero;
+    TransactionScope transaction(*this);
+    load(procedure, arguments, numero);
+    transaction.commit();
+    return numero;
+}
+
+std::string Tmodele::facture_emettre(const std::string& num_interv) {
+    return issue("sp_facture_emettre", {num_interv});
+}
+
+std::string Tmodele::avoir_emettre(const std::string& facture, const std::string& ligne,
+                                   const std::string& qte) {
+    return issue("sp_avoir_emettre", {facture, ligne, qte});
+}
+
+void Tmodele::paiement_enregistrer(const std::string& facture, const std::string& date,
+                                   const std::string& montant, const std::string& mode) {
+    exec("sp_paiement_enregistrer", {facture, date, montant, mode});
+}
+
+std::string Tmodele::intervention_facturee(const std::string& num_interv) {
+    return value("sp_intervention_facturee", num_interv);
+}
+
+Tmodele::TListe Tmodele::facture_liste(const std::string& numero, const std::string& client,
+                                       const std::string& du, const std::string& au,
+                                       const std::string& statut) {
+    return load("sp_facture_liste", {numero, client, du, au, statut});
+}
+
+Tmodele::TListe Tmodele::facture_retards() {
+    return load("sp_facture_retards", {});
+}
+
+Tmodele::TListe Tmodele::facture_num(const std::string& numero) {
+    return load("sp_facture_num", {numero});
+}
+
+Tmodele::TListe Tmodele::facture_lignes(const std::string& numero) {
+    return load("sp_facture_lignes", {numero});
+}
+
+Tmodele::TListe Tmodele::facture_paiements(const std::string& numero) {
+    return load("sp_facture_paiements", {numero});
+}
+
+Tmodele::TListe Tmodele::facture_journal(const std::string& du, const std::string& au) {
+    return load("sp_facture_journal", {du, au});
+}
+
+FactureEmise Tmodele::facture_emise(const std::string& numero) {
+    return facture_lue(*facture_num(numero), *facture_lignes(numero));
+}
+
+Tmodele::TListe Tmodele::societe_lire() {
+    return load("sp_societe_lire", {});
+}
+
+void Tmodele::societe_update(std::vector<std::string> champs, const std::string& version) {
+    champs.push_back(version);
+    exec("sp_societe_update", champs);
 }

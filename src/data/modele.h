@@ -2,6 +2,7 @@
 
 #include "connection_settings.h"
 #include "description_fiche.h"
+#include "facture_emise.h"
 #include "mysql_connector.h"
 #include "row_stream.h"
 
@@ -124,8 +125,36 @@ public:
     // (the procedure's second column where it has one, the value itself otherwise).
     std::vector<std::pair<std::string, std::string>> referentiel_choix(const TChampFiche& champ);
 
+    // Billing. Issuing an invoice or a credit note takes its number inside a transaction of its own and
+    // returns it; a refusal (nothing to bill, a legal mention missing, more than remains) is a French message
+    // and takes no number. `ligne` is a line's number in facture_lignes ("ligne"); an empty line credits all
+    // that remains of the invoice, an empty quantity all that remains of the line.
+    std::string facture_emettre(const std::string& num_interv);
+    std::string avoir_emettre(const std::string& facture, const std::string& ligne, const std::string& qte);
+    // A refused entry names its field (DatabaseError::champ): date_paiement, montant, mode.
+    void paiement_enregistrer(const std::string& facture, const std::string& date, const std::string& montant,
+                              const std::string& mode);
+    // The number of the intervention's invoice; empty while it has none.
+    std::string intervention_facturee(const std::string& num_interv);
+    // Invoices and credit notes, newest first; empty criteria are none. `statut`: à payer, payée
+    // partiellement, payée, en retard, avoir.
+    TListe facture_liste(const std::string& numero, const std::string& client, const std::string& du,
+                         const std::string& au, const std::string& statut);
+    TListe facture_retards();
+    TListe facture_num(const std::string& numero);
+    TListe facture_lignes(const std::string& numero);
+    TListe facture_paiements(const std::string& numero);
+    // One row per document and VAT rate of the period; credit notes negative.
+    TListe facture_journal(const std::string& du, const std::string& au);
+    // The issued document as its PDF shows it.
+    FactureEmise facture_emise(const std::string& numero);
+    // The company's legal settings: one row, with its "version", which an update sends back.
+    TListe societe_lire();
+    void societe_update(std::vector<std::string> champs, const std::string& version);
+
 private:
     std::string value(const std::string& procedure, const std::string& argument);
+    std::string issue(const std::string& procedure, const std::vector<std::string>& arguments);
 
     SignIn sign_in_;
     std::string user_;

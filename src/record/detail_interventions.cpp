@@ -162,6 +162,9 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     btn_historique->setObjectName("btn_historique");
     btn_historique->setToolTip("qui a changé quoi dans cette intervention, du plus récent au plus ancien");
     buttons->insertWidget(0, btn_historique);
+    btn_facturer = new QPushButton("Émettre la facture", pnl_btn);
+    btn_facturer->setObjectName("btn_facturer");
+    buttons->insertWidget(0, btn_facturer);
     buttons->insertWidget(1, btn_imprimer);
     buttons->insertWidget(2, btn_pdf);
 
@@ -184,6 +187,7 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     on(btn_historique, &QPushButton::clicked, this, [this] {
         show_history("Historique de l'intervention " + QString::fromStdString(id_), "intervention", id_);
     });
+    on(btn_facturer, &QPushButton::clicked, this, [this] { btn_facturerClick(); });
 }
 
 bool Tf_detail_interventions::eventFilter(QObject* watched, QEvent* event) {
@@ -255,9 +259,23 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     btn_pdf->setToolTip(affi ? "enregistrer la fiche de l'intervention dans un fichier PDF"
                              : "enregistrer l'intervention, puis sa fiche dans un fichier PDF");
 
+    facture_ = num_interv.empty() ? std::string() : modele.intervention_facturee(num_interv);
+    const bool figee = affi || !facture_.empty();
+    edt_dt->setReadOnly(figee);
+    edt_numcontratsite->setReadOnly(figee);
+    lbl_facture->setText(facture_.empty() ? QString("Facture")
+                                          : "Facture n° " + QString::fromStdString(facture_) + " (émise)");
+    lbl_facture->resize(std::max(120, lbl_facture->sizeHint().width() + 10), 29);
+    lbl_facture_erreur->move(lbl_facture->width() + 10, 0);
+    btn_facturer->setVisible(!num_interv.empty());
+    btn_facturer->setEnabled(facture_.empty());
+    btn_facturer->setToolTip(facture_.empty() ? (affi ? "numéroter la facture de l'intervention et la figer"
+                                                      : "enregistrer l'intervention, puis émettre sa facture")
+                                              : "la facture de l'intervention est déjà émise");
+
     lbl_facture_erreur->clear();
     dock(f_facture_list, pnl_facture_list);
-    f_facture_list->Init(affi);
+    f_facture_list->Init(figee);
     show_docked(f_facture_list);
     f_facture_list->affi_data(modele.intervention_facture(num_interv));
     f_facture_list->affi_totaux();
@@ -548,15 +566,17 @@ void Tf_detail_interventions::save() {
         } else {
             auto v = values(id_);
             modele.intervention_update(v[0], v[1], v[2], v[3], v[4], v[5], v[6], version_);
-            modele.intervention_facture_delete(num);
         }
-        // Every line of the invoice, whichever page the list shows.
-        auto& lines = *f_facture_list->flux();
-        lines.Top();
-        while (auto line = lines.Read())
-            modele.intervention_facture_insert(num, line->ObtenirValeur(ligne_facture::code),
-                                               quantite_serveur(line->ObtenirValeur(ligne_facture::qte)),
-                                               line->ObtenirValeur(ligne_facture::ligne));
+        // Every line of the invoice, whichever page the list shows; an issued invoice's lines stay as billed.
+        if (facture_.empty()) {
+            if (!id_.empty()) modele.intervention_facture_delete(num);
+            auto& lines = *f_facture_list->flux();
+            lines.Top();
+            while (auto line = lines.Read())
+                modele.intervention_facture_insert(num, line->ObtenirValeur(ligne_facture::code),
+                                                   quantite_serveur(line->ObtenirValeur(ligne_facture::qte)),
+                                                   line->ObtenirValeur(ligne_facture::ligne));
+        }
         transaction.commit();
     } catch (const CommitOutcomeUnknown&) {
         if (!settle_lost_commit(num, id_.empty())) return;
@@ -763,7 +783,8 @@ void Tf_detail_interventions::btn_imprimerClick() {
     const std::string num = saved_for_print();
     if (num.empty()) return;
     const FicheIntervention fiche = fiche_intervention(num);
-    const CompanySettings societe = CompanySettings::load();
+    const CompanySettings societe =
+        CompanySettings::shared_by_the_office(*modele.societe_lire(), CompanySettings::load());
     messages().PrintPreview("Fiche d'intervention n°" + QString::fromStdString(num), [&](QPrinter& printer) {
         auto progress = messages().StartProgress("Mise en page de la fiche…", int(fiche.lignes.size()));
         if (!peindre_fiche(printer, fiche, societe, [&](int done, int) { return progress->step(done); }))
@@ -782,10 +803,30 @@ void Tf_detail_interventions::btn_pdfClick() {
         "pdf");
     if (path.isEmpty()) return;
     auto progress = messages().StartProgress("Création du PDF en cours…", int(fiche.lignes.size()));
-    const bool written = ecrire_fiche_pdf(path, fiche, CompanySettings::load(),
-                                          [&](int done, int) { return progress->step(done); });
+    const CompanySettings societe =
+        CompanySettings::shared_by_the_office(*modele.societe_lire(), CompanySettings::load());
+    const bool written =
+        ecrire_fiche_pdf(path, fiche, societe, [&](int done, int) { return progress->step(done); });
     progress.reset();
     messages().ShowMessage(written ? QString("La fiche de l'intervention n°%1 est enregistrée dans « %2 ».")
                                          .arg(QString::fromStdString(num), path)
                                    : QString("Création du PDF annulée : aucun fichier n'a été écrit."));
+}
+
+void Tf_detail_interventions::btn_facturerClick() {
+    if (!facture_.empty()) return;
+    const QString num = QString::fromStdString(id_);
+    if (messages().MessageDlg(
+            "Émettre la facture",
+            "Émettre la facture de l'intervention n°" + num +
+                " ?\nUne fois émise, elle reçoit son numéro et ne se modifie plus : ses "
+                "lignes, sa date et son contrat sont figés. Une correction se fera par un avoir.",
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const std::string saved = saved_for_print();
+    if (saved.empty()) return;
+    const std::string numero = modele.facture_emettre(saved);
+    detail(saved);
+    messages().ShowMessage("La facture n° " + QString::fromStdString(numero) + " de l'intervention n°" + num +
+                           " est émise.");
 }

@@ -56,6 +56,9 @@ public:
     // the intervention, it is saved first, as "Valider" does, so that the sheet shows what is recorded.
     void btn_imprimerClick();
     void btn_pdfClick();
+    // "Émettre la facture": after a confirmation, the server numbers the invoice and freezes what it bills;
+    // in the modes that change the intervention, it is saved first. The form then shows it issued.
+    void btn_facturerClick();
 
     // The number the form was last set up on; empty for a new intervention.
     const std::string& id() const { return id_; }
@@ -106,6 +109,7 @@ public:
     QPushButton* btn_imprimer;
     QPushButton* btn_pdf;
     QPushButton* btn_historique;
+    QPushButton* btn_facturer;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -147,6 +151,9 @@ private:
     std::string saved_for_print();
 
     std::string id_;
+    // The number of the intervention's invoice; empty while it has none. An invoiced intervention keeps its
+    // date, its contract and its lines: the form leaves them read-only and saves the rest alone.
+    std::string facture_;
     // The advisor of the intervention as it was loaded; empty for a new one.
     std::string conseiller_enregistre_;
     // The intervention's version when the form read it; a save or a deletion hands it back to the server.

@@ -5,6 +5,7 @@
 #include "error_report.h"
 #include "facture_ajout.h"
 #include "facture_list.h"
+#include "factures.h"
 #include "french.h"
 #include "gabarit.h"
 #include "list_interventions.h"
@@ -85,6 +86,13 @@ void create_screens() {
                                                     ecrans->selection->Init();
                                                     ecrans->liste->Init();
                                                 }});
+
+    create_factures_forms();
+    f_gabarit->set_reference_screens(f_gabarit->item_factures,
+                                     {f_select_factures, f_liste_factures, f_mentions_legales, [] {
+                                          f_select_factures->Init();
+                                          f_liste_factures->Init();
+                                      }});
     screens_created = true;
 }
 

@@ -114,6 +114,7 @@ Tf_gabarit::Tf_gabarit(QWidget* parent) : QMainWindow(parent) {
     item_comptes->setObjectName("item_comptes");
     item_comptes->setVisible(false);
     mnu_main->addAction(item_comptes);
+    item_factures = menu_item(nullptr, "item_factures", "Factures");
     item_quitter = new QAction("Quitter", this);
     item_quitter->setObjectName("item_quitter");
     mnu_main->addAction(item_quitter);

@@ -73,6 +73,7 @@ public:
     QAction* item_planning;
     QAction* item_tableau_bord;
     QAction* item_comptes;
+    QAction* item_factures;
     QAction* item_quitter;
 
 protected:

@@ -38,6 +38,10 @@ QString MessageService::SaveFileName(const QString& title, const QString& sugges
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
 }
 
+QString MessageService::ExistingDirectory(const QString& title, const QString& suggested) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, suggested);
+}
+
 void MessageService::PrintPreview(const QString& title, const std::function<void(QPrinter&)>& paint) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));

@@ -31,6 +31,8 @@ public:
                                                    QMessageBox::StandardButton default_button);
     // The save dialog: the file chosen, or an empty text when the user gave up.
     virtual QString SaveFileName(const QString& title, const QString& suggested, const QString& filter);
+    // The folder dialog: the folder chosen, or an empty text when the user gave up.
+    virtual QString ExistingDirectory(const QString& title, const QString& suggested);
     // The print preview: `paint` draws the document on the printer, for the preview and for the print.
     virtual void PrintPreview(const QString& title, const std::function<void(QPrinter&)>& paint);
     // A table to read, with its column headings, closed with "Fermer".

@@ -184,7 +184,8 @@ private slots:
         const std::string history_before = last_history_id();
         const std::string refusals_before = admin().scalar("SELECT COUNT(*) FROM refus");
         session.run("START TRANSACTION");
-        session.run("CALL sp_client_update('" + client + "', 'Renommé', '', '75001', 'Paris', '', '', '1')");
+        session.run("CALL sp_client_update('" + client +
+                    "', 'Renommé', '', '75001', 'Paris', '', '', '', '', '1')");
         const std::string message = session.message();
         session.run("ROLLBACK");
         const std::string history_after = last_history_id();
@@ -207,13 +208,15 @@ private slots:
         QTest::addColumn<QStringList>("entries"); // table|key|kind|old|new, old and new as JSON or NULL
         const QString today = QDate::currentDate().toString("yyyy-MM-dd");
         QTest::newRow("client created")
-            << "CALL sp_client_insert('CLHIST', 'Histoire Anne', '1 rue A', '75001', 'Paris', '', '')"
+            << "CALL sp_client_insert('CLHIST', 'Histoire Anne', '1 rue A', '75001', 'Paris', '', '', '', '')"
             << QStringList{
                    "client|CLHIST|création|NULL|{\"num_cl\": \"CLHIST\", \"nom_cl\": \"Histoire Anne\", "
                    "\"nom_cl_recherche\": \"Histoire Anne\", \"adresse\": \"1 rue A\", \"cp\": \"75001\", "
-                   "\"ville\": \"Paris\", \"tel\": null, \"email\": null}"};
+                   "\"ville\": \"Paris\", \"tel\": null, \"email\": null, \"tva_intracom\": null, \"siren\": "
+                   "null}"};
         QTest::newRow("client changed: the changed fields only, a change of case counted")
-            << "CALL sp_client_update('CLHIST', 'histoire Anne', '2 rue B', '75001', 'Paris', '', '', '1')"
+            << "CALL sp_client_update('CLHIST', 'histoire Anne', '2 rue B', '75001', 'Paris', '', '', '', "
+               "'', '1')"
             << QStringList{"client|CLHIST|modification|{\"nom_cl\": \"Histoire Anne\", \"nom_cl_recherche\": "
                            "\"Histoire Anne\", \"adresse\": \"1 rue A\"}|{\"nom_cl\": \"histoire Anne\", "
                            "\"nom_cl_recherche\": \"histoire Anne\", \"adresse\": \"2 rue B\"}"};
@@ -236,7 +239,8 @@ private slots:
             << QStringList{
                    "client|CLHIST|suppression|{\"num_cl\": \"CLHIST\", \"nom_cl\": \"histoire Anne\", "
                    "\"nom_cl_recherche\": \"histoire Anne\", \"adresse\": \"2 rue B\", \"cp\": \"75001\", "
-                   "\"ville\": \"Paris\", \"tel\": null, \"email\": null}|NULL"};
+                   "\"ville\": \"Paris\", \"tel\": null, \"email\": null, \"tva_intracom\": null, \"siren\": "
+                   "null}|NULL"};
         QTest::newRow("intervention deleted")
             << "CALL sp_intervention_delete('IHIST1', '2')"
             << QStringList{

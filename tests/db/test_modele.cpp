@@ -347,8 +347,9 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QString>("subject"); // the start of the refusals
-        QTest::newRow("client") << "client"
-                                << QStringList{"TM-R1", "Client R", "", "69000", "Lyon", "04 72 00 00 00", ""}
+        QTest::newRow("client") << "client" << QStringList{"TM-R1", "Client R",  "",
+                                                           "69000", "Lyon",      "04 72 00 00 00",
+                                                           "",      "398765432", "FR47398765432"}
                                 << "Le client « TM-R1 » a été";
         QTest::newRow("site") << "site" << QStringList{"TM-R2", "1 rue R", "69000", "Lyon"}
                               << "Le site « TM-R2 » a été";
@@ -414,7 +415,7 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("message");
-        const QStringList client{"TM-R7", "Client", "", "", "", "", ""};
+        const QStringList client{"TM-R7", "Client", "", "", "", "", "", "", ""};
         auto with = [](QStringList values, int i, const QString& value) {
             values[i] = value;
             return values;
@@ -426,6 +427,11 @@ private slots:
                                 << "Adresse de courriel invalide (attendu nom@domaine.fr).";
         QTest::newRow("postcode") << "client" << with(client, 3, "69 002 !") << "cp"
                                   << "Code postal invalide : chiffres et lettres seulement.";
+        QTest::newRow("SIREN") << "client" << with(client, 7, "39876543") << "siren"
+                               << "SIREN invalide : 9 chiffres.";
+        QTest::newRow("VAT number")
+            << "client" << with(client, 8, "47398765432") << "tva_intracom"
+            << "Numéro de TVA intracommunautaire invalide (par exemple FR32123456789).";
         QTest::newRow("required") << "client" << with(client, 1, " ") << "nom_cl"
                                   << "Le champ « nom » est obligatoire.";
         QTest::newRow("number taken") << "client" << with(client, 0, "TM-CL1") << "num_cl"

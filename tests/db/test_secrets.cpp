@@ -476,6 +476,8 @@ private slots:
             QVERIFY2(procedure.hasMatch(), qPrintable(grant));
             granted << procedure.captured(1);
         }
+        // Both in byte order: the server's collation would put "facture_x" and "facturee" the other way
+        // round.
         granted.sort();
         granted.removeDuplicates();
         AdminConnection admin;

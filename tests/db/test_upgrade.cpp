@@ -3,6 +3,7 @@
 #include "admin_connection.h"
 #include "errors.h"
 
+#include <QDate>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -333,6 +334,42 @@ private slots:
         QCOMPARE(admin.scalar(lines), count);
         QCOMPARE(admin.scalar("SELECT COUNT(*) FROM " + db + ".prestation WHERE code_tva <> 'normal'"),
                  std::string("0"));
+    }
+
+    // Billing comes with an empty page of legal settings: the first invoice is refused, naming each missing
+    // mention, until they are filled in; then it takes the year's first number. Customers have no VAT number
+    // or SIREN yet.
+    void upgraded_database_bills_once_its_legal_settings_are_filled() {
+        make_previous_release();
+        const Finished done = db_load(upgraded, {"--upgrade"});
+        QVERIFY2(done.ok, qPrintable(done.output));
+        AdminConnection db;
+        db.run(std::string("USE ") + upgraded);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM client WHERE tva_intracom IS NOT NULL OR siren IS NOT NULL"),
+                 std::string("0"));
+        // Called as the server's administrator, with the role of a manager, who fills in the legal settings.
+        db.run("INSERT INTO compte (nom, role) VALUES ('root', 'responsable')");
+        try {
+            db.run("CALL sp_facture_emettre('1001', @n)");
+            QFAIL("issued without legal settings");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(
+                std::string(e.what()),
+                std::string("Mentions légales manquantes : raison sociale, forme juridique, adresse, SIRET, "
+                            "ville du RCS, capital social, numéro de TVA intracommunautaire, délai de "
+                            "paiement, taux des pénalités de retard. Renseignez-les dans Factures > "
+                            "Mentions légales avant d'émettre une facture."));
+        }
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM numerotation"), std::string("0"));
+        db.run(
+            "CALL sp_societe_update('Confort Rhône Maintenance', 'SARL', '24 rue Servient', '69003', 'Lyon', "
+            "'04 78 60 12 34', '412 345 678 00017', 'Lyon', '15 000', 'fr33412345678', '30', '12,15', '1')");
+        db.run("CALL sp_facture_emettre('1001', @n)");
+        QCOMPARE(db.scalar("SELECT @n"), "F" + std::to_string(QDate::currentDate().year()) + "-000001");
+        QCOMPARE(
+            db.scalar("SELECT CONCAT_WS('|', vendeur_siret, vendeur_capital, vendeur_tva, taux_penalites) "
+                      "FROM facture"),
+            std::string("41234567800017|15000.00|FR33412345678|12.15"));
     }
 
     void refused_without_a_database() {

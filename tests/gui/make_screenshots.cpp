@@ -6,6 +6,7 @@
 #include "detail_interventions.h"
 #include "error_report.h"
 #include "facture_list.h"
+#include "factures.h"
 #include "forms.h"
 #include "gabarit.h"
 #include "list_interventions.h"
@@ -89,5 +90,9 @@ int main(int argc, char** argv) {
     while (f_tableau_bord->loading())
         QTest::qWait(20);
     save(folder, "tableau_de_bord");
+    // The invoices: every one issued, with what is paid and what is due, the late ones in their own state.
+    f_gabarit->mnu_item_Click(f_gabarit->item_factures);
+    settle();
+    save(folder, "factures");
     return 0;
 }

@@ -67,7 +67,9 @@ for host in localhost 127.0.0.1 '10.0.0.1;DROP' "10.0.0.1' OR '1"; do refused co
 
 admin sauvegarder "$scratch/sauvegarde.sql" || fail "sauvegarder : $(cat "$scratch/out")"
 [ "$(stat -c %a "$scratch/sauvegarde.sql")" = 600 ] || fail "la sauvegarde est lisible par d'autres"
-"${sql[@]}" -e "DELETE FROM $database.ligne_facture; DELETE FROM $database.intervention"
+# The work lost since the backup: every intervention but the invoiced ones, which nothing deletes.
+"${sql[@]}" -e "DELETE FROM $database.ligne_facture WHERE num_interv NOT IN (SELECT num_interv FROM $database.facture);
+                DELETE FROM $database.intervention WHERE num_interv NOT IN (SELECT num_interv FROM $database.facture)"
 admin restaurer "$scratch/sauvegarde.sql" || fail "restaurer : $(cat "$scratch/out")"
 [ "$(interventions)" = "$sample" ] || fail "la restauration n'a pas rendu les $sample interventions"
 sed "s/\`$database\`/\`autre_base\`/g" "$scratch/sauvegarde.sql" >"$scratch/autre.sql"

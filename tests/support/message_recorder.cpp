@@ -24,6 +24,10 @@ QString MessageRecorder::SaveFileName(const QString& title, const QString& sugge
     return path;
 }
 
+QString MessageRecorder::ExistingDirectory(const QString& title, const QString& suggested) {
+    return SaveFileName(title, suggested, {});
+}
+
 void MessageRecorder::PrintPreview(const QString& title, const std::function<void(QPrinter&)>& paint) {
     previews.append(title);
     if (preview_pdf.isEmpty()) return;

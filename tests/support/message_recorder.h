@@ -16,6 +16,8 @@ public:
                                            QMessageBox::StandardButton default_button) override;
     // The next answer of `save_paths`, or an empty text (the user gave up) when there is none.
     QString SaveFileName(const QString& title, const QString& suggested, const QString& filter) override;
+    // The next answer of `save_paths` too: a folder chosen.
+    QString ExistingDirectory(const QString& title, const QString& suggested) override;
     // Paints the document on a PDF printer writing to `preview_pdf` (nothing when it is empty).
     void PrintPreview(const QString& title, const std::function<void(QPrinter&)>& paint) override;
     // The user presses "Annuler" once the work has done `cancel_after` steps (never when negative).

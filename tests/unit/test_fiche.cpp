@@ -1,6 +1,8 @@
 #include "document_readers.h"
 #include "fiche_intervention.h"
 #include "file_write.h"
+#include "load_dataset.h"
+#include "memory_dataset.h"
 #include "regional_settings.h"
 
 #include <QFile>
@@ -168,6 +170,26 @@ private slots:
         QCOMPARE(societe.adresse, (std::vector<std::string>{"3 place Carnot", "42000 Saint-Étienne"}));
         // No company in the file: the sample company's.
         QCOMPARE(CompanySettings::load(dir.filePath("absent.conf").toStdString()).nom, CompanySettings().nom);
+    }
+
+    // The legal settings shared on the server name the company once filled in; an upgraded database's empty
+    // row leaves the file's.
+    void company_from_the_office_legal_settings() {
+        const std::vector<std::string> columns{"raison_sociale", "adresse", "cp", "ville", "tel"};
+        CompanySettings fichier;
+        fichier.nom = "Dépannage Express";
+        MemoryDataSet empty(columns, {{"", "", "", "", ""}});
+        TLoadDataSet blank;
+        blank.LoadDataSet(empty);
+        QCOMPARE(CompanySettings::shared_by_the_office(blank, fichier).nom, fichier.nom);
+        MemoryDataSet filled(columns,
+                             {{"Velmor SARL", "24 rue Servient", "69003", "Lyon", "04 78 60 12 34"}});
+        TLoadDataSet shared;
+        shared.LoadDataSet(filled);
+        const CompanySettings societe = CompanySettings::shared_by_the_office(shared, fichier);
+        QCOMPARE(societe.nom, std::string("Velmor SARL"));
+        QCOMPARE(societe.adresse,
+                 (std::vector<std::string>{"24 rue Servient", "69003 Lyon", "Tél. 04 78 60 12 34"}));
     }
 };
 
