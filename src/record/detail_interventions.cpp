@@ -267,7 +267,7 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
                                           : "Facture n° " + QString::fromStdString(facture_) + " (émise)");
     lbl_facture->resize(std::max(120, lbl_facture->sizeHint().width() + 10), 29);
     lbl_facture_erreur->move(lbl_facture->width() + 10, 0);
-    btn_facturer->setVisible(!num_interv.empty());
+    btn_facturer->setVisible(billing_allowed_ && !num_interv.empty());
     btn_facturer->setEnabled(facture_.empty());
     btn_facturer->setToolTip(facture_.empty() ? (affi ? "numéroter la facture de l'intervention et la figer"
                                                       : "enregistrer l'intervention, puis émettre sa facture")

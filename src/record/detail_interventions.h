@@ -36,6 +36,8 @@ public:
     void discard_changes() override;
     // The invoice's lines were added, changed or removed.
     void invoice_changed();
+    // Whether the signed-in person may issue invoices: « Émettre la facture » is offered only then.
+    void set_billing_allowed(bool allowed) { billing_allowed_ = allowed; }
 
     void affi_page();
     void affi_contratsite(const std::string& num);
@@ -154,6 +156,7 @@ private:
     // The number of the intervention's invoice; empty while it has none. An invoiced intervention keeps its
     // date, its contract and its lines: the form leaves them read-only and saves the rest alone.
     std::string facture_;
+    bool billing_allowed_ = true;
     // The advisor of the intervention as it was loaded; empty for a new one.
     std::string conseiller_enregistre_;
     // The intervention's version when the form read it; a save or a deletion hands it back to the server.

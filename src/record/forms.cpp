@@ -73,8 +73,12 @@ void create_screens() {
                                           f_tableau_bord->Init();
                                       }});
 
-    // Reference data, prices, deleting an intervention: from responsable up (see the roles in the README).
+    // Invoices from facturation up; reference data, prices, deleting an intervention from responsable up (see
+    // the roles in the README).
     f_gabarit->set_role_shown([](const std::string& role) {
+        const bool facturation = role != "saisie";
+        f_gabarit->item_factures->setVisible(facturation);
+        f_detail_interventions->set_billing_allowed(facturation);
         const bool responsable = role == "responsable" || role == "administrateur";
         f_list_interventions->set_rights(true, responsable);
         for (TEcransReferentiel* ecrans : {&ecrans_clients, &ecrans_sites, &ecrans_contrats,

@@ -334,12 +334,13 @@ private slots:
         QVERIFY(!modele.connected());
     }
 
-    // What a role does not allow is greyed out or hidden: reference data and deleting an intervention from
-    // responsable up, the accounts screen for administrators.
+    // What a role does not allow is greyed out or hidden: invoices from facturation up, reference data and
+    // deleting an intervention from responsable up, the accounts screen for administrators.
     void screens_follow_the_role() {
         const auto back = qScopeGuard([] { sign_in_as("responsable"); });
         sign_in_as("saisie");
         QVERIFY(!f_gabarit->item_comptes->isVisible());
+        QVERIFY(!f_gabarit->item_factures->isVisible());
         QVERIFY(!ecrans_clients.liste->btn_line_add->isEnabled());
         QVERIFY(f_list_interventions->btn_line_add->isEnabled());
         f_list_interventions->affi_data(modele.intervention_liste_tous());
@@ -347,6 +348,7 @@ private slots:
         QVERIFY(!f_list_interventions->btn_line_delete->isEnabled());
         sign_in_as("administrateur");
         QVERIFY(f_gabarit->item_comptes->isVisible());
+        QVERIFY(f_gabarit->item_factures->isVisible());
         QVERIFY(ecrans_clients.liste->btn_line_add->isEnabled());
         QVERIFY(f_list_interventions->btn_line_delete->isEnabled());
     }
