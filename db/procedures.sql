@@ -277,15 +277,23 @@ BEGIN
     genre  VARCHAR(20) NOT NULL,
     champs MEDIUMTEXT  NOT NULL
   ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+  -- Une intervention montre aussi ce qui a changé ses lignes et sa facture,
+  -- chaque écriture précédée de la fiche qu'elle a touchée.
   INSERT INTO tmp_historique (quand, compte, genre, champs)
   SELECT h.quand, h.compte, h.genre,
-         IFNULL((SELECT GROUP_CONCAT(CONCAT(k.cle, ' : ', fn_valeur_historique(h.ancien, k.cle), ' → ',
-                                            fn_valeur_historique(h.nouveau, k.cle))
-                                     ORDER BY k.cle SEPARATOR '\n')
-                   FROM JSON_TABLE(JSON_KEYS(IFNULL(h.nouveau, h.ancien)), '$[*]'
-                                   COLUMNS (cle VARCHAR(64) PATH '$')) k), '')
+         CONCAT(CASE h.table_nom
+                  WHEN v_table THEN ''
+                  WHEN 'ligne_facture' THEN 'ligne de facture\n'
+                  WHEN 'facture' THEN 'facture émise\n'
+                  ELSE CONCAT(h.table_nom, '\n')
+                END,
+                IFNULL((SELECT GROUP_CONCAT(CONCAT(k.cle, ' : ', fn_valeur_historique(h.ancien, k.cle), ' → ',
+                                                   fn_valeur_historique(h.nouveau, k.cle))
+                                            ORDER BY k.cle SEPARATOR '\n')
+                          FROM JSON_TABLE(JSON_KEYS(IFNULL(h.nouveau, h.ancien)), '$[*]'
+                                          COLUMNS (cle VARCHAR(64) PATH '$')) k), ''))
     FROM historique h
-   WHERE h.table_nom = v_table AND h.cle = v_cle
+   WHERE IF(v_table = 'intervention', h.num_interv = v_cle, h.table_nom = v_table AND h.cle = v_cle)
    ORDER BY h.id DESC;
   SET p_resultat = 'tmp_historique';
 END $$

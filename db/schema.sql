@@ -321,8 +321,12 @@ CREATE TABLE historique (
   genre      ENUM('création', 'modification', 'suppression') NOT NULL,
   ancien     LONGTEXT        NULL CHECK (ancien IS NULL OR JSON_VALID(ancien)),
   nouveau    LONGTEXT        NULL CHECK (nouveau IS NULL OR JSON_VALID(nouveau)),
+  -- L'intervention dont la fiche fait partie (elle-même, une de ses lignes,
+  -- sa facture) : son historique montre tout ce qui l'a changée.
+  num_interv VARCHAR(20)     COLLATE utf8mb4_bin NULL,
   PRIMARY KEY (id),
-  KEY ix_historique_fiche (table_nom, cle, id)
+  KEY ix_historique_fiche (table_nom, cle, id),
+  KEY ix_historique_intervention (num_interv, id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Les appels refusés faute de rôle. Hors transaction (Aria) : la ligne

@@ -286,6 +286,25 @@ private slots:
                     .find("tel : — → —") != std::string::npos);
     }
 
+    // An intervention's history also shows what changed its invoice lines, each entry naming the line.
+    void intervention_history_shows_its_lines() {
+        Session session = as("saisie");
+        QCOMPARE(session.run("CALL sp_intervention_insert('IHIST3', 'CT0001', 'CONS03', '" +
+                             QDate::currentDate().toString("yyyy-MM-dd").toStdString() +
+                             "', '09:00', '10:00', 'Fuite')"),
+                 0u);
+        QCOMPARE(session.run("CALL sp_intervention_facture_insert('IHIST3', 'DEP02', '2', '')"), 0u);
+        QCOMPARE(session.run("CALL sp_historique('intervention', 'IHIST3', @r)"), 0u);
+        const auto entries = session.column("SELECT CONCAT_WS(' | ', genre, champs) FROM tmp_historique");
+        QCOMPARE(entries.size(), std::size_t(2));
+        QVERIFY2(entries[0].starts_with("création | ligne de facture\n") &&
+                     entries[0].find("code_prest : — → DEP02") != std::string::npos,
+                 entries[0].c_str());
+        QVERIFY2(entries[1].starts_with("création | date_interv"), entries[1].c_str());
+        admin().run("DELETE FROM ligne_facture WHERE num_interv = 'IHIST3'");
+        admin().run("DELETE FROM intervention WHERE num_interv = 'IHIST3'");
+    }
+
     // The users screen's procedures, as the administrator calls them: a person created with a first password
     // that opens nothing until replaced, given another role, another first password, then disabled: kept in
     // the history, unable to sign in.
