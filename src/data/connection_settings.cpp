@@ -156,6 +156,10 @@ bool ConnectionSettings::tls_required() const {
 std::optional<std::string> ConnectionSettings::permission_warning(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0) return std::nullopt;
+    // A workstation's file now names the servers only: readable by all, it has nothing to hide.
+    SettingsReader file({"password"});
+    file.read_file(path);
+    if (!file.find("password")) return std::nullopt;
     return "Le fichier " + path +
            ", qui contient le mot de passe de la base de données, peut être lu ou modifié par d'autres "
            "utilisateurs que vous. Rendez-le privé avec la commande : chmod 600 " +

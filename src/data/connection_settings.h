@@ -53,7 +53,7 @@ struct ConnectionSettings {
     // and the lines that were not read.
     static std::vector<std::string> warnings(const std::string& path);
 
-    // A warning for the user when the file at `path`, which holds the password, can be read or changed by
-    // anyone but its owner; nothing when it is private or absent.
+    // A warning for the user when the file at `path` holds a password and can be read or changed by anyone
+    // but its owner; nothing when it is private, absent or without a password.
     static std::optional<std::string> permission_warning(const std::string& path);
 };

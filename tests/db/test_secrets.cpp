@@ -407,8 +407,13 @@ private slots:
         }
     }
 
-    void no_warning_without_a_file() {
+    // Nothing to hide in a file that names the servers only: each person types their own password.
+    void no_warning_without_a_file_or_a_password() {
         QVERIFY(!ConnectionSettings::permission_warning("/nonexistent/gestinterv/connexion.conf"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("connexion.conf");
+        write_file(path, "host=10.0.0.11\ndatabase=gestion\n", 0644);
+        QVERIFY(!ConnectionSettings::permission_warning(path.toStdString()));
     }
 
     // --- The application's account
