@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     set_regional(RegionalSettings::french());
     create_forms();
     f_gabarit->show();
-    if (!QTest::qWaitForWindowExposed(f_gabarit) || !modele.connected()) {
+    if (!QTest::qWaitForWindowExposed(f_gabarit) || !modele.connected() || !QTest::qWaitFor(forms_created)) {
         std::fprintf(stderr, "the main window did not show connected\n");
         return 1;
     }
