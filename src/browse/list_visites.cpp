@@ -119,78 +119,30 @@ bool Tf_list_visites::eventFilter(QObject* watched, QEvent* event) {
 }
 
 Tf_select_visites::Tf_select_visites(Tf_list_visites* liste, QWidget* parent)
-    : QWidget(parent), liste_(liste) {
-    setObjectName("f_select_visites");
-    resize(280, 715);
-    auto* rows = flush_layout(new QVBoxLayout(this));
-    pnl_titre = new TPanel("pnl_titre", this);
-    pnl_titre->setFixedHeight(50);
-    pnl_titre->setCaption("  Recherche");
-    pnl_criteres = new TPanel("pnl_criteres", this);
-    rows->addWidget(pnl_titre);
-    rows->addWidget(pnl_criteres, 1);
-
-    auto* fields = new QVBoxLayout(pnl_criteres);
-    fields->setContentsMargins(14, 12, 14, 12);
-    fields->setSpacing(4);
-    auto label = [&](const char* name, const QString& caption) {
-        auto* l = new QLabel(caption, pnl_criteres);
-        l->setObjectName(QString("lbl_") + name);
-        l->setFont(field_font());
-        fields->addWidget(l);
-    };
-    auto critere = [&](const char* name, const QString& caption) {
-        label(name, caption);
-        auto* edit = new QLineEdit(pnl_criteres);
-        edit->setObjectName(QString("edt_") + name);
-        edit->setFont(field_font());
-        edit->setMaxLength(std::numeric_limits<int>::max());
-        edit->setMinimumHeight(30);
-        fields->addWidget(edit);
-        fields->addSpacing(8);
-        return edit;
-    };
-    label("horizon", "dues jusqu'à");
-    cbo_horizon = new QComboBox(pnl_criteres);
-    cbo_horizon->setObjectName("cbo_horizon");
-    cbo_horizon->setFont(field_font());
-    cbo_horizon->setMinimumHeight(30);
+    : TCriteriaPanel("f_select_visites", "Recherche", parent), liste_(liste) {
+    cbo_horizon = new QComboBox;
     cbo_horizon->addItem("la fin du mois", int(THorizon::FinDuMois));
     cbo_horizon->addItem("dans 30 jours", int(THorizon::Jours30));
     cbo_horizon->addItem("dans 60 jours", int(THorizon::Jours60));
     cbo_horizon->addItem("dans 90 jours", int(THorizon::Jours90));
-    fields->addWidget(cbo_horizon);
-    fields->addSpacing(8);
-    edt_installateur = critere("installateur", "installateur");
-    edt_ville = critere("ville", "ville");
-    edt_client = critere("client", "client");
-    auto* hint = new QLabel("Les visites en retard sont toujours listées.", pnl_criteres);
-    hint->setObjectName("lbl_retard");
-    hint->setWordWrap(true);
-    hint->setFont(field_font());
-    fields->addWidget(hint);
-    btn_rechercher = new QPushButton("Rechercher", pnl_criteres);
-    btn_rechercher->setObjectName("btn_rechercher");
-    btn_rechercher->setMinimumHeight(33);
-    fields->addWidget(btn_rechercher, 0, Qt::AlignRight);
-    fields->addStretch(1);
+    add_field(cbo_horizon, "cbo_horizon", "dues jusqu'à");
+    auto critere = [this](const QString& name, const QString& label) {
+        auto* edit = new QLineEdit;
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        add_field(edit, name, label);
+        return edit;
+    };
+    edt_installateur = critere("edt_installateur", "installateur");
+    edt_ville = critere("edt_ville", "ville");
+    edt_client = critere("edt_client", "client");
+    add_text("retard", "Les visites en retard sont toujours listées.");
+    btn_rechercher = add_button("btn_rechercher", "Rechercher");
 
     on(btn_rechercher, &QPushButton::clicked, this, [this] { btn_rechercherClick(); });
 }
 
 void Tf_select_visites::Init() {
-    ::style.panel_selection(pnl_titre);
-    ::style.panel_selection(pnl_criteres);
-    for (auto* label : findChildren<QLabel*>()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(p);
-    }
-    ::style.fonte_defaut(btn_rechercher);
-    btn_rechercher->setFont(field_font());
-    for (QWidget* field :
-         std::initializer_list<QWidget*>{cbo_horizon, edt_installateur, edt_ville, edt_client})
-        ::style.champ_saisie(field);
+    style_panel();
 }
 
 void Tf_select_visites::btn_rechercherClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "criteria_panel.h"
 #include "liste.h"
 
 #include <QDate>
@@ -63,7 +64,7 @@ private:
 };
 
 // The search panel of the visits due: how far ahead, installer, town, client; "Rechercher".
-class Tf_select_visites : public QWidget {
+class Tf_select_visites : public TCriteriaPanel {
     Q_OBJECT
 
 public:
@@ -72,8 +73,6 @@ public:
     void Init();
     void btn_rechercherClick();
 
-    TPanel* pnl_titre;
-    TPanel* pnl_criteres;
     QComboBox* cbo_horizon;
     QLineEdit* edt_installateur;
     QLineEdit* edt_ville;

@@ -357,71 +357,26 @@ bool Tf_planning::eventFilter(QObject* watched, QEvent* event) {
 }
 
 Tf_select_planning::Tf_select_planning(Tf_planning* planning, QWidget* parent)
-    : QWidget(parent), planning_(planning) {
-    setObjectName("f_select_planning");
-    resize(280, 715);
-    auto* rows = flush_layout(new QVBoxLayout(this));
-    pnl_titre = new TPanel("pnl_titre", this);
-    pnl_titre->setFixedHeight(50);
-    pnl_titre->setCaption("  Planning");
-    pnl_criteres = new TPanel("pnl_criteres", this);
-    rows->addWidget(pnl_titre);
-    rows->addWidget(pnl_criteres, 1);
-    auto* fields = new QVBoxLayout(pnl_criteres);
-    fields->setContentsMargins(14, 12, 14, 12);
-    fields->setSpacing(4);
-    auto label = [&](const char* name, const QString& caption) {
-        auto* l = new QLabel(caption, pnl_criteres);
-        l->setObjectName(QString("lbl_") + name);
-        l->setFont(field_font());
-        l->setWordWrap(true);
-        fields->addWidget(l);
-    };
-    auto champ = [&](QWidget* w, const char* name) {
-        w->setObjectName(name);
-        w->setFont(field_font());
-        w->setMinimumHeight(30);
-        fields->addWidget(w);
-        fields->addSpacing(8);
-    };
-    label("vue", "vue");
-    cbo_vue = new QComboBox(pnl_criteres);
+    : TCriteriaPanel("f_select_planning", "Planning", parent), planning_(planning) {
+    cbo_vue = new QComboBox;
     cbo_vue->addItems({"semaine", "journée"});
-    champ(cbo_vue, "cbo_vue");
-    label("jour", "jour");
-    edt_jour = new TDateEdit(pnl_criteres);
+    add_field(cbo_vue, "cbo_vue", "vue");
+    edt_jour = new TDateEdit;
     edt_jour->setCalendarPopup(true);
-    champ(edt_jour, "edt_jour");
-    label("installateur", "n° d'installateur");
-    edt_installateur = new QLineEdit(pnl_criteres);
+    add_field(edt_jour, "edt_jour", "jour");
+    edt_installateur = new QLineEdit;
     make_upper_case(edt_installateur);
-    champ(edt_installateur, "edt_installateur");
-    label("conseiller", "n° de conseiller");
-    edt_conseiller = new QLineEdit(pnl_criteres);
+    add_field(edt_installateur, "edt_installateur", "n° d'installateur");
+    edt_conseiller = new QLineEdit;
     make_upper_case(edt_conseiller);
-    champ(edt_conseiller, "edt_conseiller");
-    label("tous", "Sans numéro : les interventions de tous.");
-    btn_afficher = new QPushButton("Afficher", pnl_criteres);
-    btn_afficher->setObjectName("btn_afficher");
-    btn_afficher->setMinimumHeight(33);
-    fields->addWidget(btn_afficher, 0, Qt::AlignRight);
-    fields->addStretch(1);
+    add_field(edt_conseiller, "edt_conseiller", "n° de conseiller");
+    add_text("tous", "Sans numéro : les interventions de tous.");
+    btn_afficher = add_button("btn_afficher", "Afficher");
     on(btn_afficher, &QPushButton::clicked, this, [this] { btn_afficherClick(); });
 }
 
 void Tf_select_planning::Init() {
-    ::style.panel_selection(pnl_titre);
-    ::style.panel_selection(pnl_criteres);
-    for (auto* label : findChildren<QLabel*>()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(p);
-    }
-    ::style.fonte_defaut(btn_afficher);
-    btn_afficher->setFont(field_font());
-    for (QWidget* field :
-         std::initializer_list<QWidget*>{cbo_vue, edt_jour, edt_installateur, edt_conseiller})
-        ::style.champ_saisie(field);
+    style_panel();
     edt_jour->setDisplayFormat(QString::fromStdString(regional().short_date_format));
     if (!edt_jour->date().isValid() || edt_jour->date() == QDate(2000, 1, 1))
         edt_jour->setDate(QDate::currentDate());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "creneau.h"
+#include "criteria_panel.h"
 
 #include <QDate>
 #include <QWidget>
@@ -121,7 +122,7 @@ private:
 };
 
 // The planning's choices: a week or a day, which one, whose.
-class Tf_select_planning : public QWidget {
+class Tf_select_planning : public TCriteriaPanel {
     Q_OBJECT
 
 public:
@@ -130,8 +131,6 @@ public:
     void Init();
     void btn_afficherClick();
 
-    TPanel* pnl_titre;
-    TPanel* pnl_criteres;
     QComboBox* cbo_vue;
     TDateEdit* edt_jour;
     QLineEdit* edt_installateur;

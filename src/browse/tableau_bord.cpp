@@ -261,45 +261,18 @@ void Tf_tableau_bord::btn_csvClick() {
 }
 
 Tf_select_tableau_bord::Tf_select_tableau_bord(Tf_tableau_bord* tableau, QWidget* parent)
-    : QWidget(parent), tableau_(tableau) {
-    setObjectName("f_select_tableau_bord");
-    resize(280, 715);
-    auto* rows = flush_layout(new QVBoxLayout(this));
-    pnl_titre = new TPanel("pnl_titre", this);
-    pnl_titre->setFixedHeight(50);
-    pnl_titre->setCaption("  Période");
-    pnl_criteres = new TPanel("pnl_criteres", this);
-    rows->addWidget(pnl_titre);
-    rows->addWidget(pnl_criteres, 1);
-    auto* fields = new QVBoxLayout(pnl_criteres);
-    fields->setContentsMargins(14, 12, 14, 12);
-    fields->setSpacing(4);
-    auto champ = [&](QWidget* w, const char* name, const QString& libelle) {
-        auto* l = new QLabel(libelle, pnl_criteres);
-        l->setObjectName(QString("lbl_") + name);
-        l->setFont(field_font());
-        fields->addWidget(l);
-        w->setObjectName(name);
-        w->setFont(field_font());
-        w->setMinimumHeight(30);
-        fields->addWidget(w);
-        fields->addSpacing(8);
-    };
-    cbo_periode = new QComboBox(pnl_criteres);
+    : TCriteriaPanel("f_select_tableau_bord", "Période", parent), tableau_(tableau) {
+    cbo_periode = new QComboBox;
     cbo_periode->addItems({"un mois", "une année"});
-    champ(cbo_periode, "cbo_periode", "période");
-    cbo_mois = new QComboBox(pnl_criteres);
+    add_field(cbo_periode, "cbo_periode", "période");
+    cbo_mois = new QComboBox;
     for (int m = 1; m <= 12; ++m)
         cbo_mois->addItem(QLocale(QLocale::French).standaloneMonthName(m));
-    champ(cbo_mois, "cbo_mois", "mois");
-    se_annee = new QSpinBox(pnl_criteres);
+    add_field(cbo_mois, "cbo_mois", "mois");
+    se_annee = new QSpinBox;
     se_annee->setRange(2000, 2100);
-    champ(se_annee, "se_annee", "année");
-    btn_afficher = new QPushButton("Afficher", pnl_criteres);
-    btn_afficher->setObjectName("btn_afficher");
-    btn_afficher->setMinimumHeight(33);
-    fields->addWidget(btn_afficher, 0, Qt::AlignRight);
-    fields->addStretch(1);
+    add_field(se_annee, "se_annee", "année");
+    btn_afficher = add_button("btn_afficher", "Afficher");
     const QDate aujourdhui = QDate::currentDate();
     cbo_mois->setCurrentIndex(aujourdhui.month() - 1);
     se_annee->setValue(aujourdhui.year());
@@ -308,17 +281,7 @@ Tf_select_tableau_bord::Tf_select_tableau_bord(Tf_tableau_bord* tableau, QWidget
 }
 
 void Tf_select_tableau_bord::Init() {
-    ::style.panel_selection(pnl_titre);
-    ::style.panel_selection(pnl_criteres);
-    for (auto* label : findChildren<QLabel*>()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(p);
-    }
-    ::style.fonte_defaut(btn_afficher);
-    btn_afficher->setFont(field_font());
-    for (QWidget* field : std::initializer_list<QWidget*>{cbo_periode, cbo_mois, se_annee})
-        ::style.champ_saisie(field);
+    style_panel();
 }
 
 void Tf_select_tableau_bord::btn_afficherClick() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "criteria_panel.h"
+
 #include <QDate>
 #include <QWidget>
 #include <memory>
@@ -54,7 +56,7 @@ private:
 };
 
 // The dashboard's choice of period: a month of a year, or the whole year.
-class Tf_select_tableau_bord : public QWidget {
+class Tf_select_tableau_bord : public TCriteriaPanel {
     Q_OBJECT
 
 public:
@@ -63,8 +65,6 @@ public:
     void Init();
     void btn_afficherClick();
 
-    TPanel* pnl_titre;
-    TPanel* pnl_criteres;
     QComboBox* cbo_periode;
     QComboBox* cbo_mois;
     QSpinBox* se_annee;
