@@ -12,6 +12,7 @@
 // version side by side: a list that is still loading shows its widget "pnl_chargement".
 
 #include "admin_connection.h"
+#include "big_data.h"
 #include "connection_settings.h"
 #include "controls.h"
 #include "error_report.h"
@@ -313,25 +314,9 @@ long peak_resident_kib() {
     return 0;
 }
 
-void generate(const std::string& database, int interventions) {
-    AdminConnection admin;
-    admin.run("USE `" + database + "`");
-    if (admin.scalar("SELECT COUNT(*) FROM intervention") == std::to_string(interventions)) return;
-    QProcess generate;
-    generate.setProcessChannelMode(QProcess::ForwardedChannels);
-    generate.start(GESTINTERV_SOURCE_DIR "/scripts/gen-bigdata",
-                   {"--socket", QString::fromStdString(AdminConnection::socket()), "--admin",
-                    qEnvironmentVariable("GESTINTERV_TEST_ADMIN"), "--database",
-                    QString::fromStdString(database), "--interventions", QString::number(interventions)});
-    if (!generate.waitForFinished(30 * 60 * 1000) || generate.exitCode() != 0) {
-        std::fprintf(stderr, "gen-bigdata failed\n");
-        std::exit(1);
-    }
-}
-
 void measure(int interventions) {
     const auto database = ConnectionSettings::load().database;
-    generate(database, interventions);
+    ensure_interventions(database, interventions);
     Watch watch;
 
     // Search arguments that every data set has: the middle intervention, its contract, client and advisor.

@@ -5,6 +5,7 @@
 // not answer meanwhile.
 
 #include "admin_connection.h"
+#include "big_data.h"
 #include "connection_settings.h"
 #include "controls.h"
 #include "date_field.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -60,22 +60,6 @@ private:
     qint64 last_ = 0, longest_ = 0;
 };
 
-void generate(const std::string& database, int interventions) {
-    AdminConnection admin;
-    admin.run("USE `" + database + "`");
-    if (admin.scalar("SELECT COUNT(*) FROM intervention") == std::to_string(interventions)) return;
-    QProcess generate;
-    generate.setProcessChannelMode(QProcess::ForwardedChannels);
-    generate.start(GESTINTERV_SOURCE_DIR "/scripts/gen-bigdata",
-                   {"--socket", QString::fromStdString(AdminConnection::socket()), "--admin",
-                    qEnvironmentVariable("GESTINTERV_TEST_ADMIN"), "--database",
-                    QString::fromStdString(database), "--interventions", QString::number(interventions)});
-    if (!generate.waitForFinished(30 * 60 * 1000) || generate.exitCode() != 0) {
-        std::fprintf(stderr, "gen-bigdata failed\n");
-        std::exit(1);
-    }
-}
-
 // Clicks `button`, waits until `shown` (the first page of a list; the whole screen otherwise) and draws
 // `screen`, then waits until `loading` is over: the time to drawn, the longest stall, the time to the last
 // row.
@@ -106,7 +90,7 @@ void time_click(const char* label, QPushButton* button, const std::function<bool
 
 void measure(int interventions) {
     const auto database = ConnectionSettings::load().database;
-    generate(database, interventions);
+    ensure_interventions(database, interventions);
     AdminConnection admin;
     admin.run("USE `" + database + "`");
     const QDate last = QDate::fromString(
