@@ -293,7 +293,10 @@ BEGIN
                           FROM JSON_TABLE(JSON_KEYS(IFNULL(h.nouveau, h.ancien)), '$[*]'
                                           COLUMNS (cle VARCHAR(64) PATH '$')) k), ''))
     FROM historique h
-   WHERE IF(v_table = 'intervention', h.num_interv = v_cle, h.table_nom = v_table AND h.cle = v_cle)
+   -- Deux branches exclusives, et non IF() : le serveur écarte celle que la
+   -- table exclut et lit l'index de l'autre, quand IF() lirait tout l'historique.
+   WHERE (v_table = 'intervention' AND h.num_interv = v_cle)
+      OR (v_table <> 'intervention' AND h.table_nom = v_table AND h.cle = v_cle)
    ORDER BY h.id DESC;
   SET p_resultat = 'tmp_historique';
 END $$
