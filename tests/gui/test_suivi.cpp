@@ -216,6 +216,29 @@ private slots:
         admin().run("UPDATE societe SET jours_fermes = '" + fermes + "'");
     }
 
+    // The form is refused a new intervention on a day the office closes: the server's message, the date to
+    // correct, nothing saved.
+    void form_refused_a_closed_day() {
+        admin().run("UPDATE societe SET jours_fermes = ELT(WEEKDAY(CURDATE()) + 1, 'lundi', 'mardi', "
+                    "'mercredi', 'jeudi', 'vendredi', 'samedi', 'dimanche')");
+        open_intervention("add");
+        fd()->edt_numident->setText("TS-F2");
+        fd()->edt_numcontratsite->setText("CT0001");
+        fd()->edt_numconseiller->setText("CONS03");
+        add_service("ENT01", "1");
+        fd()->btn_valider->click();
+        QCOMPARE(recorder().dialogs.size(), std::size_t(1));
+        QCOMPARE(recorder().dialogs[0].text,
+                 "Le bureau est fermé le " +
+                     QLocale(QLocale::French).dayName(QDate::currentDate().dayOfWeek()) +
+                     " : choisissez un autre jour.");
+        QVERIFY(fd()->isVisible());
+        QVERIFY(fd()->edt_dt->hasFocus());
+        QCOMPARE(admin().scalar("SELECT COUNT(*) FROM intervention WHERE num_interv = 'TS-F2'"), "0");
+        fd()->btn_annuler->click();
+        admin().run("UPDATE societe SET jours_fermes = ''");
+    }
+
     // The dashboard shows the year's figures, and exports them as CSV and as a picture.
     void dashboard_shown_and_exported() {
         f_gabarit->mnu_item_Click(f_gabarit->item_tableau_bord);
