@@ -33,8 +33,8 @@ struct TRendezVous {
 
 // The calendar grid: one column per day, the hours of the working day down, each intervention a box from its
 // arrival to its departure; those of an advisor expected at two places at once in red; the days the office
-// is closed greyed. A click on a box
-// opens the intervention, a box dragged to another day or time moves it (to the nearest quarter of an hour).
+// is closed greyed. A click on a box opens the intervention, a box dragged to another day or time moves it
+// (to the nearest quarter of an hour).
 class TGrillePlanning : public QWidget {
     Q_OBJECT
 
