@@ -424,18 +424,20 @@ BEGIN
   END IF;
 END $$
 
--- Une intervention ne se date pas d'un jour où le bureau est fermé (ses
--- réglages, societe.jours_fermes) : refusé sur le champ de la date, en
--- nommant le jour. Appelé quand une date est donnée ou changée, jamais pour
--- une intervention qui garde la sienne : celle d'un jour fermé depuis reste
--- modifiable.
+-- La date p_date donnée à l'intervention p_num (nouvelle ou non) : refusée
+-- sur son champ, en nommant le jour, quand le bureau est fermé ce jour-là
+-- (ses réglages, societe.jours_fermes). Une intervention qui garde sa date
+-- n'est pas contrôlée : celle d'un jour fermé depuis reste modifiable.
 DROP PROCEDURE IF EXISTS priv_jour_ouvert $$
-CREATE PROCEDURE priv_jour_ouvert(IN p_date DATE)
+CREATE PROCEDURE priv_jour_ouvert(
+    IN p_num  VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN p_date DATE)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE jour VARCHAR(8) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
     DEFAULT ELT(WEEKDAY(p_date) + 1, 'lundi', 'mardi', 'mercredi', 'jeudi', 'vendredi', 'samedi', 'dimanche');
-  IF EXISTS (SELECT 1 FROM societe WHERE id = 1 AND FIND_IN_SET(jour, jours_fermes)) THEN
+  IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = p_num AND date_interv = p_date)
+     AND EXISTS (SELECT 1 FROM societe WHERE id = 1 AND FIND_IN_SET(jour, jours_fermes)) THEN
     CALL priv_refus_champ('date_interv', CONCAT('Le bureau est fermé le ', jour, ' : choisissez un autre jour.'));
   END IF;
 END $$
@@ -916,7 +918,7 @@ BEGIN
   CALL priv_exiger_role('saisie');
 
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
-  CALL priv_jour_ouvert(d);
+  CALL priv_jour_ouvert(n, d);
   CALL priv_conseiller_en_activite(cs);
   IF EXISTS (SELECT 1 FROM intervention WHERE num_interv = n) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention existe déjà.';
@@ -951,9 +953,7 @@ BEGIN
   END IF;
   CALL priv_intervention_verrou(n, IFNULL(v_version, ''));
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
-  IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = n AND date_interv = d) THEN
-    CALL priv_jour_ouvert(d);
-  END IF;
+  CALL priv_jour_ouvert(n, d);
   -- Une intervention garde son conseiller, même retiré depuis ; elle n'en
   -- prend pas un nouveau qui l'est.
   IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = n AND num_cons = cs) THEN

@@ -222,9 +222,7 @@ BEGIN
   IF ha > hd THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'L''arrivée suit le départ.';
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = n AND date_interv = d) THEN
-    CALL priv_jour_ouvert(d);
-  END IF;
+  CALL priv_jour_ouvert(n, d);
   UPDATE intervention
      SET date_interv = d, heure_arr = ha, heure_dep = hd, version = version + 1
    WHERE num_interv = n;
