@@ -298,7 +298,8 @@ def facturation(out, interventions, lignes):
     out.append("UPDATE societe SET raison_sociale = 'Confort Rhône Maintenance', forme_juridique = 'SARL', "
                "adresse = '24 rue Servient', cp = '69003', ville = 'Lyon', tel = '04 78 60 12 34', "
                "siret = '41234567800017', rcs_ville = 'Lyon', capital = 15000.00, "
-               "tva_intracom = 'FR83412345678', delai_paiement = 30, taux_penalites = 12.15 WHERE id = 1;")
+               "tva_intracom = 'FR83412345678', delai_paiement = 30, taux_penalites = 12.15, "
+               "jours_fermes = 'dimanche' WHERE id = 1;")
     montants = {}
     for num, code, libelle, tarif, unite, qte, montant, taux in lignes:
         montants.setdefault(num, []).append(montant)

@@ -424,6 +424,24 @@ BEGIN
   END IF;
 END $$
 
+-- La date p_date donnée à l'intervention p_num (nouvelle ou non) : refusée
+-- sur son champ, en nommant le jour, quand le bureau est fermé ce jour-là
+-- (ses réglages, societe.jours_fermes). Une intervention qui garde sa date
+-- n'est pas contrôlée : celle d'un jour fermé depuis reste modifiable.
+DROP PROCEDURE IF EXISTS priv_jour_ouvert $$
+CREATE PROCEDURE priv_jour_ouvert(
+    IN p_num  VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN p_date DATE)
+  SQL SECURITY DEFINER
+BEGIN
+  DECLARE jour VARCHAR(8) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
+    DEFAULT ELT(WEEKDAY(p_date) + 1, 'lundi', 'mardi', 'mercredi', 'jeudi', 'vendredi', 'samedi', 'dimanche');
+  IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = p_num AND date_interv = p_date)
+     AND EXISTS (SELECT 1 FROM societe WHERE id = 1 AND FIND_IN_SET(jour, jours_fermes)) THEN
+    CALL priv_refus_champ('date_interv', CONCAT('Le bureau est fermé le ', jour, ' : choisissez un autre jour.'));
+  END IF;
+END $$
+
 -- ---------------------------------------------------------------------------
 -- Listes d'interventions : les lignes en résultat de l'appel (colonnes
 -- num_interv, date_interv, num_contrat, ville, num_cl, nom_cl, num_cons,
@@ -900,6 +918,7 @@ BEGIN
   CALL priv_exiger_role('saisie');
 
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
+  CALL priv_jour_ouvert(n, d);
   CALL priv_conseiller_en_activite(cs);
   IF EXISTS (SELECT 1 FROM intervention WHERE num_interv = n) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Le numéro d''intervention existe déjà.';
@@ -934,6 +953,7 @@ BEGIN
   END IF;
   CALL priv_intervention_verrou(n, IFNULL(v_version, ''));
   CALL priv_intervention_valider(n, ct, cs, v_date_interv, v_heure_arr, v_heure_dep, v_objet, d, ha, hd);
+  CALL priv_jour_ouvert(n, d);
   -- Une intervention garde son conseiller, même retiré depuis ; elle n'en
   -- prend pas un nouveau qui l'est.
   IF NOT EXISTS (SELECT 1 FROM intervention WHERE num_interv = n AND num_cons = cs) THEN

@@ -656,7 +656,9 @@ BEGIN
   CREATE TEMPORARY TABLE tmp_societe ENGINE=MyISAM
     -- Les nombres restent des nombres (NULL : pas encore saisi) : le poste les écrit à sa façon.
     SELECT raison_sociale, forme_juridique, adresse, cp, ville, tel, siret, rcs_ville,
-           capital, tva_intracom, delai_paiement, taux_penalites, indemnite, version
+           capital, tva_intracom, delai_paiement, taux_penalites, indemnite,
+           -- Les noms des jours, séparés par des virgules (« samedi,dimanche ») ; vide : aucun.
+           CAST(jours_fermes AS CHAR) AS jours_fermes, version
       FROM societe WHERE id = 1;
   SET p_resultat = 'tmp_societe';
 END $$
@@ -685,9 +687,39 @@ BEGIN
   RETURN CAST(REPLACE(v, ',', '.') AS DECIMAL(16,2));
 END $$
 
--- Les mentions, saisies telles quelles ; v_version : celle lue. Un champ
--- peut rester vide (l'émission le réclamera), mais ce qui est saisi doit
--- être valable.
+-- Les jours de fermeture saisis : des noms de jours (lundi … dimanche)
+-- séparés par des virgules, vide pour aucun ; refusés sur leur champ pour
+-- un nom inconnu ou un bureau fermé tous les jours.
+DROP FUNCTION IF EXISTS fn_jours_fermes_champ $$
+CREATE FUNCTION fn_jours_fermes_champ(p MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+  RETURNS VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin
+  DETERMINISTIC NO SQL
+BEGIN
+  DECLARE semaine VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin
+    DEFAULT 'lundi,mardi,mercredi,jeudi,vendredi,samedi,dimanche';
+  DECLARE reste MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT LOWER(REPLACE(TRIM(IFNULL(p, '')), ' ', ''));
+  DECLARE jour MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
+  DECLARE jours VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT '';
+  WHILE reste <> '' DO
+    SET jour = SUBSTRING_INDEX(reste, ',', 1),
+        reste = IF(LOCATE(',', reste) > 0, SUBSTRING(reste, LOCATE(',', reste) + 1), '');
+    IF FIND_IN_SET(jour, semaine) = 0 OR jour = '' THEN
+      CALL priv_refus_champ('jours_fermes', CONCAT('Jour de fermeture inconnu : « ', LEFT(jour, 30),
+                                                   ' » (attendu lundi, mardi, … dimanche).'));
+    END IF;
+    IF FIND_IN_SET(jour, jours) = 0 THEN
+      SET jours = IF(jours = '', jour, CONCAT(jours, ',', jour));
+    END IF;
+  END WHILE;
+  IF CHAR_LENGTH(jours) = CHAR_LENGTH(semaine) THEN
+    CALL priv_refus_champ('jours_fermes', 'Le bureau ne peut pas être fermé tous les jours de la semaine.');
+  END IF;
+  RETURN jours;
+END $$
+
+-- Les mentions et les jours de fermeture, saisis tels quels ; v_version :
+-- celle lue. Un champ peut rester vide (l'émission le réclamera), mais ce
+-- qui est saisi doit être valable.
 DROP PROCEDURE IF EXISTS sp_societe_update $$
 CREATE PROCEDURE sp_societe_update(
     IN v_raison   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -702,6 +734,7 @@ CREATE PROCEDURE sp_societe_update(
     IN v_tva      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_delai    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_penalite MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN v_fermes   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
     IN v_version  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
 BEGIN
@@ -717,6 +750,7 @@ BEGIN
   DECLARE tva VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT UPPER(REPLACE(fn_champ(v_tva, 'tva_intracom', 'numéro de TVA intracommunautaire', 20, FALSE), ' ', ''));
   DECLARE dla DECIMAL(16,2) DEFAULT fn_decimal_champ(v_delai, 'delai_paiement', 'délai de paiement', 3, 0);
   DECLARE pen DECIMAL(16,2) DEFAULT fn_decimal_champ(v_penalite, 'taux_penalites', 'taux des pénalités de retard', 2, 2);
+  DECLARE fer VARCHAR(60)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT fn_jours_fermes_champ(v_fermes);
   DECLARE version_actuelle INT UNSIGNED DEFAULT NULL;
   CALL priv_garde();
   CALL priv_exiger_role('responsable');
@@ -734,7 +768,7 @@ BEGIN
   UPDATE societe
      SET raison_sociale = rai, forme_juridique = frm, adresse = adr, cp = cpo, ville = vil, tel = tlf,
          siret = srt, rcs_ville = rcs, capital = cap, tva_intracom = tva, delai_paiement = dla,
-         taux_penalites = pen, version = version + 1
+         taux_penalites = pen, jours_fermes = fer, version = version + 1
    WHERE id = 1;
 END $$
 

@@ -195,7 +195,8 @@ END $$
 -- Déplace une intervention à un autre jour ou d'autres heures, si elle est
 -- encore à la version lue (v_version) : deux postes qui déplacent la même
 -- ne s'écrasent pas. Les contrôles sont ceux de la fiche : date et heures
--- valides, l'arrivée avant le départ. Rien n'est écrit en cas de refus.
+-- valides, l'arrivée avant le départ, un autre jour que ceux où le bureau
+-- est fermé. Rien n'est écrit en cas de refus.
 DROP PROCEDURE IF EXISTS sp_intervention_deplacer $$
 CREATE PROCEDURE sp_intervention_deplacer(
     IN v_num_interv  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -221,6 +222,7 @@ BEGIN
   IF ha > hd THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'L''arrivée suit le départ.';
   END IF;
+  CALL priv_jour_ouvert(n, d);
   UPDATE intervention
      SET date_interv = d, heure_arr = ha, heure_dep = hd, version = version + 1
    WHERE num_interv = n;

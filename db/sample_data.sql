@@ -2229,7 +2229,7 @@ INSERT INTO ligne_facture (num_interv, code_prest, libelle, tarif, unite, qte, m
   ('1599', 'PIE07', 'Sirène extérieure', 149.00, 'u', 2.00, 298.00, 20.00),
   ('1600', 'PIE08', 'Batterie alarme 12 V', 24.50, 'u', 1.00, 24.50, 20.00);
 
-UPDATE societe SET raison_sociale = 'Confort Rhône Maintenance', forme_juridique = 'SARL', adresse = '24 rue Servient', cp = '69003', ville = 'Lyon', tel = '04 78 60 12 34', siret = '41234567800017', rcs_ville = 'Lyon', capital = 15000.00, tva_intracom = 'FR83412345678', delai_paiement = 30, taux_penalites = 12.15 WHERE id = 1;
+UPDATE societe SET raison_sociale = 'Confort Rhône Maintenance', forme_juridique = 'SARL', adresse = '24 rue Servient', cp = '69003', ville = 'Lyon', tel = '04 78 60 12 34', siret = '41234567800017', rcs_ville = 'Lyon', capital = 15000.00, tva_intracom = 'FR83412345678', delai_paiement = 30, taux_penalites = 12.15, jours_fermes = 'dimanche' WHERE id = 1;
 UPDATE client SET siren = '398765401', tva_intracom = 'FR65398765401' WHERE num_cl = (SELECT num_cl FROM contrat WHERE num_contrat = 'CT0001');
 UPDATE client SET siren = '398765422', tva_intracom = 'FR31398765422' WHERE num_cl = (SELECT num_cl FROM contrat WHERE num_contrat = 'CT0059');
 UPDATE client SET siren = '398765443', tva_intracom = 'FR94398765443' WHERE num_cl = (SELECT num_cl FROM contrat WHERE num_contrat = 'CT0034');

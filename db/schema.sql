@@ -360,10 +360,14 @@ CREATE TABLE societe (
   taux_penalites  DECIMAL(5,2)  NULL,
   -- L'indemnité forfaitaire de recouvrement due par un client professionnel.
   indemnite       DECIMAL(8,2)  NOT NULL DEFAULT 40.00,
+  -- Les jours de la semaine où le bureau est fermé : aucune intervention n'y
+  -- est datée ni déplacée (priv_jour_ouvert). Jamais les sept.
+  jours_fermes    SET('lundi', 'mardi', 'mercredi', 'jeudi', 'vendredi', 'samedi', 'dimanche') NOT NULL DEFAULT '',
   -- Avance à chaque enregistrement, par le serveur seul (voir intervention).
   version         INT UNSIGNED  NOT NULL DEFAULT 1,
   PRIMARY KEY (id),
-  CONSTRAINT ck_societe_unique CHECK (id = 1)
+  CONSTRAINT ck_societe_unique CHECK (id = 1),
+  CONSTRAINT ck_societe_ouverte CHECK (jours_fermes + 0 < 127)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Le dernier numéro donné de chaque série (F : factures, A : avoirs) pour

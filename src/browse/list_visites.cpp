@@ -98,12 +98,12 @@ void Tf_list_visites::rechercher_encore() {
 void Tf_list_visites::btn_planifierClick() {
     const TRow row = selected_row();
     if (!row || !form_) return;
-    TVisiteAPlanifier visite{row->ObtenirValeur(contrat), row->ObtenirValeur(conseiller),
-                             row->ObtenirValeur(type), QDate::currentDate()};
-    // The due date as the grid shows it, in the regional form; a late visit is proposed for today.
+    // The due date as the grid shows it, in the regional form.
     const QDate due = QDate::fromString(QString::fromStdString(row->ObtenirValeur(echeance)),
                                         QString::fromStdString(regional().short_date_format));
-    if (due.isValid() && !visite_en_retard(due, visite.date)) visite.date = due;
+    const TVisiteAPlanifier visite{row->ObtenirValeur(contrat), row->ObtenirValeur(conseiller),
+                                   row->ObtenirValeur(type),
+                                   jour_propose(due, QDate::currentDate(), modele.jours_fermes())};
     QWidget* form = form_->planifier(visite);
     if (form && form != form_shown_) {
         form_shown_ = form;

@@ -17,7 +17,7 @@ struct TVisiteAPlanifier {
     std::string num_contrat;
     std::string num_cons; // the advisor of the contract's last intervention; empty when it has none
     std::string type;     // what the visit is (the intervention's type)
-    QDate date;           // the day proposed: the due date, or today for a late visit
+    QDate date;           // the day proposed (jour_propose)
 };
 
 // What the list of visits due asks of the intervention form, which belongs to a later layer.

@@ -48,10 +48,12 @@ TGrillePlanning::TGrillePlanning(QWidget* parent) : QWidget(parent) {
     setPalette(p);
 }
 
-void TGrillePlanning::montrer(QDate debut, int jours, std::vector<TRendezVous> rendez_vous) {
+void TGrillePlanning::montrer(QDate debut, int jours, std::vector<TRendezVous> rendez_vous,
+                              TJoursFermes fermes) {
     debut_ = debut;
     jours_ = jours;
     rendez_vous_ = std::move(rendez_vous);
+    fermes_ = fermes;
     saisi_ = -1;
     glisse_en_cours_ = false;
     repartir();
@@ -133,7 +135,13 @@ int TGrillePlanning::indice_en(QPoint p) const {
 void TGrillePlanning::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect z = zone();
-    painter.setPen(QColor(0xc8, 0xc8, 0xc8));
+    // A closed day stands out before anything is dropped on it (the server refuses it).
+    for (int j = 0; j < jours_; ++j)
+        if (fermes_.ferme(debut_.addDays(j))) {
+            const int x0 = z.left() + z.width() * j / jours_;
+            const int x1 = z.left() + z.width() * (j + 1) / jours_;
+            painter.fillRect(QRect(x0, 0, x1 - x0, z.bottom()), QColor(0xe0, 0xe0, 0xe0));
+        }
     for (int h = premiere_heure; h <= derniere_heure; ++h) {
         const int y = y_de(QTime(h, 0));
         painter.setPen(QColor(0xd8, 0xd8, 0xd8));
@@ -223,9 +231,11 @@ Tf_planning::Tf_planning(QWidget* parent) : QWidget(parent) {
     barre->addWidget(lbl_periode, 1, Qt::AlignCenter);
     barre->addWidget(btn_suivant);
     grille = new TGrillePlanning(this);
-    lbl_legende = new QLabel("Un clic ouvre l'intervention ; glissée, elle change de jour ou d'heure. "
-                             "En rouge : un conseiller attendu à deux endroits à la fois.",
-                             this);
+    lbl_legende =
+        new QLabel("Un clic ouvre l'intervention ; glissée, elle change de jour ou d'heure. "
+                   "En rouge : un conseiller attendu à deux endroits à la fois. En gris : les jours "
+                   "où le bureau est fermé.",
+                   this);
     lbl_legende->setObjectName("lbl_legende");
     lbl_legende->setWordWrap(true);
     lbl_legende->setFont(field_font());
@@ -271,6 +281,7 @@ void Tf_planning::afficher(QDate jour, bool semaine, const QString& num_inst, co
     debut_ = semaine ? debut_semaine(jour) : jour;
     num_inst_ = num_inst.trimmed().toStdString();
     num_cons_ = num_cons.trimmed().toStdString();
+    fermes_ = modele.jours_fermes();
     charger();
 }
 
@@ -322,7 +333,7 @@ void Tf_planning::montrer(const TLoadDataSet& lignes) {
         rv.conflit = v("conflit") == "1";
         rendez_vous.push_back(std::move(rv));
     }
-    grille->montrer(debut_, semaine_ ? 7 : 1, std::move(rendez_vous));
+    grille->montrer(debut_, semaine_ ? 7 : 1, std::move(rendez_vous), fermes_);
 }
 
 void Tf_planning::deplacer(const TRendezVous& rendez_vous, QDate jour, QTime arrivee) {

@@ -2,6 +2,7 @@
 
 #include "creneau.h"
 #include "criteria_panel.h"
+#include "jours_fermes.h"
 
 #include <QDate>
 #include <QWidget>
@@ -31,8 +32,9 @@ struct TRendezVous {
 };
 
 // The calendar grid: one column per day, the hours of the working day down, each intervention a box from its
-// arrival to its departure; those of an advisor expected at two places at once in red. A click on a box
-// opens the intervention, a box dragged to another day or time moves it (to the nearest quarter of an hour).
+// arrival to its departure; those of an advisor expected at two places at once in red; the days the office
+// is closed greyed. A click on a box opens the intervention, a box dragged to another day or time moves it
+// (to the nearest quarter of an hour).
 class TGrillePlanning : public QWidget {
     Q_OBJECT
 
@@ -42,7 +44,7 @@ public:
 
     explicit TGrillePlanning(QWidget* parent = nullptr);
 
-    void montrer(QDate debut, int jours, std::vector<TRendezVous> rendez_vous);
+    void montrer(QDate debut, int jours, std::vector<TRendezVous> rendez_vous, TJoursFermes fermes);
     const std::vector<TRendezVous>& rendez_vous() const { return rendez_vous_; }
     // Where the box of rendez_vous()[i] is drawn.
     QRect cadre(int i) const;
@@ -68,6 +70,7 @@ private:
     QDate debut_;
     int jours_ = 7;
     std::vector<TRendezVous> rendez_vous_;
+    TJoursFermes fermes_;
     // Side by side where they overlap: the box's lane and the lanes of its day.
     std::vector<std::pair<int, int>> voies_;
     int saisi_ = -1;
@@ -86,7 +89,8 @@ public:
     ~Tf_planning() override;
 
     void Init();
-    // Shows the week of `jour` (or that day alone) of the installer or advisor given (empty: everyone).
+    // Shows the week of `jour` (or that day alone) of the installer or advisor given (empty: everyone), with
+    // the days the office is closed as its settings say now.
     void afficher(QDate jour, bool semaine, const QString& num_inst, const QString& num_cons);
     void btn_precedentClick();
     void btn_suivantClick();
@@ -116,6 +120,7 @@ private:
     QDate debut_;
     bool semaine_ = true;
     std::string num_inst_, num_cons_;
+    TJoursFermes fermes_;
     TListLoader* loader_;
     std::shared_ptr<TLoadDataSet> lignes_;
     QWidget* form_shown_ = nullptr;

@@ -316,3 +316,9 @@ void Tmodele::societe_update(std::vector<std::string> champs, const std::string&
     champs.push_back(version);
     exec("sp_societe_update", champs);
 }
+
+TJoursFermes Tmodele::jours_fermes() {
+    auto societe = societe_lire();
+    const TRow ligne = societe->Read();
+    return TJoursFermes::lire(ligne ? ligne->ObtenirValeur("jours_fermes") : std::string());
+}

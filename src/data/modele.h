@@ -3,6 +3,7 @@
 #include "connection_settings.h"
 #include "description_fiche.h"
 #include "facture_emise.h"
+#include "jours_fermes.h"
 #include "mysql_connector.h"
 #include "row_stream.h"
 
@@ -148,9 +149,12 @@ public:
     TListe facture_journal(const std::string& du, const std::string& au);
     // The issued document as its PDF shows it.
     FactureEmise facture_emise(const std::string& numero);
-    // The company's legal settings: one row, with its "version", which an update sends back.
+    // The company's settings (legal mentions, closed days): one row, with its "version", which an update
+    // sends back after the fields in the order the procedure takes them.
     TListe societe_lire();
     void societe_update(std::vector<std::string> champs, const std::string& version);
+    // The days of the week the office is closed, from that row.
+    TJoursFermes jours_fermes();
 
 private:
     std::string value(const std::string& procedure, const std::string& argument);

@@ -11,6 +11,11 @@ std::optional<QDate> prochaine_visite(const TEntretienContrat& contrat, std::opt
     return echeance;
 }
 
+QDate jour_propose(std::optional<QDate> echeance, QDate aujourdhui, const TJoursFermes& fermes) {
+    const bool a_venir = echeance && echeance->isValid() && !visite_en_retard(*echeance, aujourdhui);
+    return fermes.premier_jour_ouvert(a_venir ? *echeance : aujourdhui);
+}
+
 QDate fin_horizon(THorizon horizon, QDate aujourdhui) {
     switch (horizon) {
     case THorizon::FinDuMois:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jours_fermes.h"
+
 #include <QDate>
 #include <optional>
 
@@ -22,6 +24,10 @@ std::optional<QDate> prochaine_visite(const TEntretienContrat& contrat, std::opt
 inline bool visite_en_retard(QDate echeance, QDate aujourdhui) {
     return echeance < aujourdhui;
 }
+
+// The day « Planifier » proposes for a visit due on `echeance`: that day, or today when the visit is late (or
+// its due date unknown), put off to the first day the office is open.
+QDate jour_propose(std::optional<QDate> echeance, QDate aujourdhui, const TJoursFermes& fermes);
 
 // The choices of how far ahead the visits due are listed.
 enum class THorizon { FinDuMois, Jours30, Jours60, Jours90 };

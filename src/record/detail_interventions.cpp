@@ -581,6 +581,13 @@ void Tf_detail_interventions::save() {
     } catch (const CommitOutcomeUnknown&) {
         if (!settle_lost_commit(num, id_.empty())) return;
     } catch (const DatabaseError& error) {
+        if (error.code() == field_refused && error.champ() == "date_interv") {
+            // A day the office is closed: the server's refusal, with the date to correct.
+            messages().MessageDlg("Erreur enregistrement Intervention", QString::fromUtf8(error.what()),
+                                  QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+            edt_dt->setFocus();
+            return;
+        }
         if (error.code() != record_changed_elsewhere && error.code() != record_deleted_elsewhere) throw;
         refused_by_version(error);
         return;

@@ -11,13 +11,16 @@
 #include "facture_pdf.h"
 #include "feuille_style.h"
 #include "journal_ventes.h"
+#include "jours_fermes.h"
 #include "messages.h"
 #include "modele.h"
 #include "regional_settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -364,7 +367,7 @@ void Tf_liste_factures::btn_avoirClick() {
 
 namespace {
 
-// In the order sp_societe_update takes them.
+// In the order sp_societe_update takes them, before the closed days.
 const std::pair<const char*, const char*> mentions[] = {
     {"raison_sociale", "Raison sociale"},
     {"forme_juridique", "Forme juridique (SARL, SAS…)"},
@@ -394,6 +397,17 @@ Tf_mentions_legales::Tf_mentions_legales(QWidget* parent) : QWidget(parent) {
         form->addRow(libelle, champs.back());
     }
     rows->addLayout(form);
+    auto* fermeture =
+        new QGroupBox("Jours de fermeture du bureau : aucune intervention n'y est datée ni déplacée", this);
+    fermeture->setObjectName("grp_jours_fermes");
+    auto* jours = new QHBoxLayout(fermeture);
+    for (int d = 1; d <= 7; ++d) {
+        chk_jours_fermes[d - 1] = new QCheckBox(TJoursFermes::noms[d - 1], fermeture);
+        chk_jours_fermes[d - 1]->setObjectName(QString("chk_") + TJoursFermes::noms[d - 1]);
+        jours->addWidget(chk_jours_fermes[d - 1]);
+    }
+    jours->addStretch(1);
+    rows->addWidget(fermeture);
     lbl_erreur = new QLabel(this);
     lbl_erreur->setObjectName("lbl_erreur");
     lbl_erreur->setWordWrap(true);
@@ -418,6 +432,9 @@ void Tf_mentions_legales::Init() {
     if (!ligne) throw DatabaseError("Les mentions légales de la société sont introuvables sur le serveur.");
     for (std::size_t i = 0; i < champs.size(); ++i)
         champs[i]->setText(QString::fromStdString(ligne->ObtenirValeur(mentions[i].first)));
+    const auto fermes = TJoursFermes::lire(ligne->ObtenirValeur("jours_fermes"));
+    for (int d = 1; d <= 7; ++d)
+        chk_jours_fermes[d - 1]->setChecked(fermes.ferme(d));
     version_ = ligne->ObtenirValeur("version");
     // Before the first invoice, the name and address the printed sheets took from the settings file.
     if (champs[0]->text().isEmpty()) {
@@ -432,6 +449,10 @@ void Tf_mentions_legales::btn_validerClick() {
     std::vector<std::string> valeurs;
     for (auto* edit : champs)
         valeurs.push_back(edit->text().toStdString());
+    TJoursFermes fermes;
+    for (int d = 1; d <= 7; ++d)
+        fermes.fermer(d, chk_jours_fermes[d - 1]->isChecked());
+    valeurs.push_back(fermes.texte());
     try {
         modele.societe_update(valeurs, version_);
     } catch (const DatabaseError& refus) {
@@ -439,10 +460,11 @@ void Tf_mentions_legales::btn_validerClick() {
         lbl_erreur->setText(QString::fromUtf8(refus.what()));
         for (std::size_t i = 0; i < champs.size(); ++i)
             if (refus.champ() == mentions[i].first) champs[i]->setFocus();
+        if (refus.champ() == "jours_fermes") chk_jours_fermes[0]->setFocus();
         return;
     }
     Init();
-    messages().ShowMessage("Les mentions légales sont enregistrées.");
+    messages().ShowMessage("Les mentions légales et les jours de fermeture sont enregistrés.");
 }
 
 void Tf_mentions_legales::btn_annulerClick() {

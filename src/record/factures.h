@@ -3,7 +3,9 @@
 #include "liste.h"
 
 #include <QWidget>
+#include <array>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -84,8 +86,8 @@ private:
     void rafraichir(const std::string& numero);
 };
 
-// The company's legal settings, printed on every invoice: read and saved on the server, shared by every
-// workstation. A refused entry is shown beside its field.
+// The company's legal settings, printed on every invoice, and the days of the week the office is closed:
+// read and saved on the server, shared by every workstation. A refused entry is shown beside its field.
 class Tf_mentions_legales : public QWidget {
     Q_OBJECT
 
@@ -96,6 +98,8 @@ public:
     void btn_annulerClick();
 
     std::vector<QLineEdit*> champs;
+    // Monday first.
+    std::array<QCheckBox*, 7> chk_jours_fermes{};
     QLabel* lbl_erreur;
     QPushButton* btn_valider;
     QPushButton* btn_annuler;

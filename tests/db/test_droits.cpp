@@ -124,7 +124,12 @@ class TestDroits : public QObject {
     std::string last_history_id() { return admin().scalar("SELECT IFNULL(MAX(id), 0) FROM historique"); }
 
 private slots:
-    void initTestCase() { REQUIRE_TEST_SERVER(); }
+    void initTestCase() {
+        REQUIRE_TEST_SERVER();
+        // Interventions are recorded today, whatever day the tests run on: the office is open every day (the
+        // sample company closes on Sunday).
+        admin().run("UPDATE societe SET jours_fermes = ''");
+    }
 
     // The README's table names every public procedure of the server, each with the role its own
     // priv_exiger_role call states: the office reads what the server enforces.

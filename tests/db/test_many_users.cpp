@@ -390,6 +390,9 @@ private slots:
         admin = std::make_unique<AdminConnection>();
         admin->run("USE `" + ConnectionSettings::load().database + "`");
         admin->run("SET SESSION group_concat_max_len = 16777216");
+        // Each session records on a day of its own, a Sunday among them: the office is open every day (the
+        // sample company closes on Sunday).
+        admin->run("UPDATE societe SET jours_fermes = ''");
         remove_mine();
         // The client library initialises itself on its first connection: on this thread, before any other.
         Tmodele first;

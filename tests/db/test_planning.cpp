@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -112,11 +113,16 @@ private slots:
         admin().run("USE tolvan512k_IHM_Projet");
         admin().run(cleanup);
         admin().run(fixture);
+        // The moves counted from today pass whatever day the tests run: the office is open every day, but
+        // in the test of its closed days.
+        sample_closed_days_ = admin().scalar("SELECT jours_fermes FROM societe");
+        admin().run("UPDATE societe SET jours_fermes = ''");
         modele.open();
     }
     void cleanupTestCase() {
         modele.close();
         admin().run(cleanup);
+        admin().run("UPDATE societe SET jours_fermes = '" + sample_closed_days_ + "'");
     }
 
     // The lists' rule on the server gives the workstation's due dates.
@@ -209,6 +215,114 @@ private slots:
             QCOMPARE(state(), iso(d.addDays(1)) + " 14:00:00 15:30:00 2");
         }
         admin().run("DELETE FROM intervention WHERE num_interv = 'TP-M1'");
+    }
+
+    // A date on a day the office closes is refused, naming the day, on its field, with nothing written,
+    // when an intervention is created, changed to it or moved to it; one already on such a day keeps it.
+    void closed_days_refused_on_every_write() {
+        admin().run("UPDATE societe SET jours_fermes = 'samedi,dimanche'");
+        // 2026-03-01 is a Sunday, 2026-03-02 a Monday.
+        admin().run("INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, "
+                    "num_contrat, num_cons) VALUES "
+                    "('TP-F1', '2026-03-01', '09:00', '10:00', 'Fuite', 'TP-CT5', 'TP-CS1'),"
+                    "('TP-F2', '2026-03-02', '09:00', '10:00', 'Fuite', 'TP-CT5', 'TP-CS1')");
+        auto slot = [](const char* num) {
+            return QString::fromStdString(
+                admin().scalar("SELECT IFNULL((SELECT CONCAT_WS(' ', date_interv, heure_arr, heure_dep) FROM "
+                               "intervention WHERE num_interv = '" +
+                               std::string(num) + "'), 'none')"));
+        };
+        auto version = [](const char* num) {
+            return admin().scalar("SELECT version FROM intervention WHERE num_interv = '" + std::string(num) +
+                                  "'");
+        };
+        auto insert = [](const char* num, const char* date) {
+            modele.intervention_insert(num, "TP-CT5", "TP-CS1", date, "14:00", "15:00", "Fuite");
+        };
+        auto update = [&](const char* num, const char* date) {
+            modele.intervention_update(num, "TP-CT5", "TP-CS1", date, "14:00", "15:00", "Fuite",
+                                       version(num));
+        };
+        auto move = [&](const char* num, const char* date) {
+            modele.intervention_deplacer(num, date, "14:00", "15:00", version(num));
+        };
+        const QString dimanche = "Le bureau est fermé le dimanche : choisissez un autre jour.";
+        const QString samedi = "Le bureau est fermé le samedi : choisissez un autre jour.";
+        const struct {
+            const char* quoi;
+            std::function<void()> call;
+            QString refus;
+            const char* num;
+            const char* apres;
+        } cases[] = {
+            {"created on a Sunday", [&] { insert("TP-F3", "2026-03-01"); }, dimanche, "TP-F3", "none"},
+            {"created on a Saturday", [&] { insert("TP-F3", "2026-02-28"); }, samedi, "TP-F3", "none"},
+            {"created on a Monday", [&] { insert("TP-F3", "2026-03-02"); }, "", "TP-F3",
+             "2026-03-02 14:00:00 15:00:00"},
+            {"changed to a Sunday", [&] { update("TP-F2", "2026-03-01"); }, dimanche, "TP-F2",
+             "2026-03-02 09:00:00 10:00:00"},
+            {"moved to a Sunday", [&] { move("TP-F2", "2026-03-08"); }, dimanche, "TP-F2",
+             "2026-03-02 09:00:00 10:00:00"},
+            {"on a Sunday already, changed the same day", [&] { update("TP-F1", "2026-03-01"); }, "", "TP-F1",
+             "2026-03-01 14:00:00 15:00:00"},
+            {"on a Sunday already, moved within it", [&] { move("TP-F1", "01/03/2026"); }, "", "TP-F1",
+             "2026-03-01 14:00:00 15:00:00"},
+            {"on a Sunday, moved to a Monday", [&] { move("TP-F1", "2026-03-09"); }, "", "TP-F1",
+             "2026-03-09 14:00:00 15:00:00"},
+        };
+        for (const auto& c : cases) {
+            try {
+                c.call();
+                QVERIFY2(c.refus.isEmpty(), c.quoi);
+            } catch (const DatabaseError& e) {
+                QCOMPARE(QString::fromUtf8(e.what()), c.refus);
+                QCOMPARE(e.champ(), std::string("date_interv"));
+            }
+            QVERIFY2(slot(c.num) == c.apres, qPrintable(QString(c.quoi) + ": " + slot(c.num)));
+        }
+        admin().run("UPDATE societe SET jours_fermes = ''");
+        admin().run("DELETE FROM intervention WHERE num_interv LIKE 'TP-F%'");
+    }
+
+    // The office's closed days are saved with its settings, checked by the server.
+    void closed_days_setting_checked() {
+        auto societe = modele.societe_lire();
+        const TRow ligne = societe->Read();
+        QVERIFY(ligne);
+        std::vector<std::string> mentions;
+        for (const char* cle : {"raison_sociale", "forme_juridique", "adresse", "cp", "ville", "tel", "siret",
+                                "rcs_ville", "capital", "tva_intracom", "delai_paiement", "taux_penalites"})
+            mentions.push_back(ligne->ObtenirValeur(cle));
+        auto save = [&](const std::string& fermes) {
+            auto champs = mentions;
+            champs.push_back(fermes);
+            modele.societe_update(champs, admin().scalar("SELECT version FROM societe"));
+        };
+        const struct {
+            const char* saisie;
+            const char* refus; // empty: saved
+            const char* garde;
+        } cases[] = {
+            {"Dimanche, samedi,samedi", "", "samedi,dimanche"},
+            {"lundi,funday", "Jour de fermeture inconnu : « funday » (attendu lundi, mardi, … dimanche).",
+             "samedi,dimanche"},
+            {"lundi,,mardi", "Jour de fermeture inconnu : «  » (attendu lundi, mardi, … dimanche).",
+             "samedi,dimanche"},
+            {"lundi,mardi,mercredi,jeudi,vendredi,samedi,dimanche",
+             "Le bureau ne peut pas être fermé tous les jours de la semaine.", "samedi,dimanche"},
+            {"", "", ""},
+        };
+        for (const auto& c : cases) {
+            try {
+                save(c.saisie);
+                QVERIFY2(!*c.refus, c.saisie);
+            } catch (const DatabaseError& e) {
+                QCOMPARE(QString::fromUtf8(e.what()), QString::fromUtf8(c.refus));
+                QCOMPARE(e.champ(), std::string("jours_fermes"));
+            }
+            QCOMPARE(admin().scalar("SELECT jours_fermes FROM societe"), std::string(c.garde));
+            QCOMPARE(modele.jours_fermes().texte(), std::string(c.garde));
+        }
     }
 
     void planning_of_one_installer_or_advisor_conflicts_shown() {
@@ -322,6 +436,9 @@ private slots:
         QCOMPARE(refusal([] { whole(modele.tableau_bord_flux("2025-12-31", "2025-01-01")); }),
                  "Période du tableau de bord invalide : un mois ou une année.");
     }
+
+private:
+    std::string sample_closed_days_;
 };
 
 QTEST_GUILESS_MAIN(TestPlanning)

@@ -338,7 +338,7 @@ private slots:
 
     // Billing comes with an empty page of legal settings: the first invoice is refused, naming each missing
     // mention, until they are filled in; then it takes the year's first number. Customers have no VAT number
-    // or SIREN yet.
+    // or SIREN yet. No day is closed until the same page closes one.
     void upgraded_database_bills_once_its_legal_settings_are_filled() {
         make_previous_release();
         const Finished done = db_load(upgraded, {"--upgrade"});
@@ -361,9 +361,22 @@ private slots:
                             "Mentions légales avant d'émettre une facture."));
         }
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM numerotation"), std::string("0"));
+        // No day is closed until the office says so: an intervention is dated on a Sunday (2026-03-01).
+        QCOMPARE(db.scalar("SELECT jours_fermes FROM societe"), std::string());
+        db.run(
+            "CALL sp_intervention_insert('MAJ-1', 'CT0001', 'CONS03', '2026-03-01', '08:00', '09:00', '')");
         db.run(
             "CALL sp_societe_update('Confort Rhône Maintenance', 'SARL', '24 rue Servient', '69003', 'Lyon', "
-            "'04 78 60 12 34', '412 345 678 00017', 'Lyon', '15 000', 'fr33412345678', '30', '12,15', '1')");
+            "'04 78 60 12 34', '412 345 678 00017', 'Lyon', '15 000', 'fr33412345678', '30', '12,15', "
+            "'dimanche', '1')");
+        try {
+            db.run("CALL sp_intervention_insert('MAJ-2', 'CT0001', 'CONS03', '2026-03-08', '08:00', '09:00', "
+                   "'')");
+            QFAIL("dated on a closed Sunday");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(std::string(e.what()),
+                     "date_interv|Le bureau est fermé le dimanche : choisissez un autre jour.");
+        }
         db.run("CALL sp_facture_emettre('1001', @n)");
         QCOMPARE(db.scalar("SELECT @n"), "F" + std::to_string(QDate::currentDate().year()) + "-000001");
         QCOMPARE(

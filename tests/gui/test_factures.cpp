@@ -10,6 +10,7 @@
 #include "gui_fixture.h"
 #include "modele.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +128,31 @@ private slots:
         QCOMPARE(admin().scalar("SELECT siret FROM societe"), std::string("41234567800017"));
         f_mentions_legales->btn_annuler->click();
         verify_no_message();
+    }
+
+    // The closed days are shown and saved with the legal settings, as boxes Monday to Sunday.
+    void closed_days_saved_with_the_settings() {
+        admin().run("UPDATE societe SET jours_fermes = 'dimanche'");
+        f_select_factures->btn_mentions->click();
+        auto& jours = f_mentions_legales->chk_jours_fermes;
+        for (int d = 0; d < 7; ++d)
+            QCOMPARE(jours[d]->isChecked(), d == 6);
+        jours[5]->setChecked(true);
+        f_mentions_legales->btn_valider->click();
+        QCOMPARE(recorder().shown.size(), 1);
+        recorder().shown.clear();
+        QCOMPARE(admin().scalar("SELECT jours_fermes FROM societe"), std::string("samedi,dimanche"));
+
+        // Closed every day: refused beside the boxes, nothing saved.
+        for (auto* jour : jours)
+            jour->setChecked(true);
+        f_mentions_legales->btn_valider->click();
+        QCOMPARE(f_mentions_legales->lbl_erreur->text(),
+                 QString("Le bureau ne peut pas être fermé tous les jours de la semaine."));
+        QCOMPARE(admin().scalar("SELECT jours_fermes FROM societe"), std::string("samedi,dimanche"));
+        verify_no_message();
+        f_mentions_legales->btn_annuler->click();
+        admin().run("UPDATE societe SET jours_fermes = ''");
     }
 };
 

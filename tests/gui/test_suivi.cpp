@@ -179,6 +179,66 @@ private slots:
         QCOMPARE(version_of("TS-P2"), version);
     }
 
+    // The planning greys the days the office closes; a visit dropped on one is refused with the server's
+    // message, and stays where it was.
+    void drop_on_a_closed_day_refused() {
+        const std::string fermes = admin().scalar("SELECT jours_fermes FROM societe");
+        admin().run("UPDATE societe SET jours_fermes = 'dimanche'");
+        insert_intervention(
+            {.num = "TS-F1", .date = "2031-03-15", .arrivee = "09:00:00", .depart = "10:00:00"});
+        f_gabarit->mnu_item_Click(f_gabarit->item_planning);
+        f_select_planning->cbo_vue->setCurrentIndex(0);
+        f_select_planning->edt_jour->setDate(QDate(2031, 3, 15)); // a Saturday
+        f_select_planning->edt_conseiller->setText("CONS03");
+        f_select_planning->btn_afficher->click();
+        wait_for([] { return f_planning->loading(); });
+        auto* grille = f_planning->grille;
+
+        // The last column, Sunday, is grey above its hours; Saturday's, beside it, is not.
+        const int x_dimanche = grille->width() - 6;
+        int x_samedi = x_dimanche;
+        while (grille->jour_en({x_samedi, 100}) == QDate(2031, 3, 16))
+            --x_samedi;
+        const QImage image = grille->grab().toImage();
+        QCOMPARE(image.pixelColor(x_dimanche, 3), QColor(0xe0, 0xe0, 0xe0));
+        QCOMPARE(image.pixelColor(x_samedi - 5, 3), QColor(Qt::white));
+
+        const auto& rendez_vous = grille->rendez_vous();
+        const auto f1 = std::find_if(rendez_vous.begin(), rendez_vous.end(),
+                                     [](const TRendezVous& rv) { return rv.num == "TS-F1"; });
+        QVERIFY(f1 != rendez_vous.end());
+        const QRect box = grille->cadre(int(f1 - rendez_vous.begin()));
+        drag("TS-F1", QPoint((x_samedi + x_dimanche) / 2 - (box.left() + 5), 0));
+        wait_for([] { return f_planning->loading(); });
+        QCOMPARE(recorder().shown,
+                 QStringList{"Le bureau est fermé le dimanche : choisissez un autre jour."});
+        QCOMPARE(slot_of("TS-F1"), "2031-03-15 09:00:00 10:00:00");
+        admin().run("UPDATE societe SET jours_fermes = '" + fermes + "'");
+    }
+
+    // The form is refused a new intervention on a day the office closes: the server's message, the date to
+    // correct, nothing saved.
+    void form_refused_a_closed_day() {
+        admin().run("UPDATE societe SET jours_fermes = ELT(WEEKDAY(CURDATE()) + 1, 'lundi', 'mardi', "
+                    "'mercredi', 'jeudi', 'vendredi', 'samedi', 'dimanche')");
+        open_intervention("add");
+        fd()->edt_numident->setText("TS-F2");
+        fd()->edt_numcontratsite->setText("CT0001");
+        fd()->edt_numconseiller->setText("CONS03");
+        add_service("ENT01", "1");
+        fd()->btn_valider->click();
+        QCOMPARE(recorder().dialogs.size(), std::size_t(1));
+        QCOMPARE(recorder().dialogs[0].text,
+                 "Le bureau est fermé le " +
+                     QLocale(QLocale::French).dayName(QDate::currentDate().dayOfWeek()) +
+                     " : choisissez un autre jour.");
+        QVERIFY(fd()->isVisible());
+        QVERIFY(fd()->edt_dt->hasFocus());
+        QCOMPARE(admin().scalar("SELECT COUNT(*) FROM intervention WHERE num_interv = 'TS-F2'"), "0");
+        fd()->btn_annuler->click();
+        admin().run("UPDATE societe SET jours_fermes = ''");
+    }
+
     // The dashboard shows the year's figures, and exports them as CSV and as a picture.
     void dashboard_shown_and_exported() {
         f_gabarit->mnu_item_Click(f_gabarit->item_tableau_bord);

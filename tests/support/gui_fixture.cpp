@@ -50,6 +50,10 @@ void sign_in_as(const std::string& role) {
 
 void start_application(const RegionalSettings& settings) {
     if (f_gabarit) return;
+    // The screens' tests record interventions dated today, whatever day they run on: the office of the test
+    // database is open every day (the sample company closes on Sunday), and the tests of the closed days
+    // close the ones they need.
+    admin().run("UPDATE societe SET jours_fermes = ''");
     set_regional(settings);
     recorder();
     modele.set_sign_in(sign_in_through_dialog);

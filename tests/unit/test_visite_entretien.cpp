@@ -32,6 +32,36 @@ private slots:
         if (echeance) QCOMPARE(visite_en_retard(*echeance, aujourdhui), c.en_retard);
     }
 
+    // « Planifier » proposes the due date, or today for a late visit, on a day the office is open.
+    void proposed_days_data() {
+        QTest::addColumn<QDate>("echeance"); // invalid: none read
+        QTest::addColumn<QDate>("aujourdhui");
+        QTest::addColumn<QString>("fermes"); // as the server writes them
+        QTest::addColumn<QDate>("propose");
+        const QDate mardi(2026, 12, 15), samedi(2026, 12, 19), dimanche(2026, 12, 20), lundi(2026, 12, 21);
+        QTest::newRow("due on an open day") << samedi << mardi << "dimanche" << samedi;
+        QTest::newRow("due on a closed Sunday: the Monday") << dimanche << mardi << "dimanche" << lundi;
+        QTest::newRow("due on a closed weekend: the Monday") << samedi << mardi << "samedi,dimanche" << lundi;
+        QTest::newRow("no closed day") << dimanche << mardi << "" << dimanche;
+        QTest::newRow("late: today") << mardi.addDays(-30) << mardi << "dimanche" << mardi;
+        QTest::newRow("late on a closed day: the next open one")
+            << samedi.addDays(-30) << dimanche << "lundi,samedi,dimanche" << mardi.addDays(7);
+        QTest::newRow("due today") << mardi << mardi << "" << mardi;
+        QTest::newRow("no due date: today") << QDate() << mardi << "mardi" << mardi.addDays(1);
+        QTest::newRow("closed days over the year's end")
+            << QDate(2026, 12, 31) << mardi << "jeudi,vendredi,samedi,dimanche" << QDate(2027, 1, 4);
+    }
+    void proposed_days() {
+        QFETCH(QDate, echeance);
+        QFETCH(QDate, aujourdhui);
+        QFETCH(QString, fermes);
+        QFETCH(QDate, propose);
+        const auto jours = TJoursFermes::lire(fermes.toStdString());
+        QCOMPARE(jours.texte(), fermes.toStdString());
+        QCOMPARE(jour_propose(echeance.isValid() ? std::optional(echeance) : std::nullopt, aujourdhui, jours),
+                 propose);
+    }
+
     void horizons_data() {
         QTest::addColumn<int>("horizon");
         QTest::addColumn<QDate>("aujourdhui");
