@@ -120,7 +120,6 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
     mmo_type = memo("mmo_type", pnl_ident, {674, 30, 236, 80});
     // Tab goes on to the next field: a type holds no tab characters.
     mmo_type->setTabChangesFocus(true);
-    lbl_dt_erreur = label("lbl_dt_erreur", "(erreur)", pnl_ident, {220, 66, 160, 20});
     lbl_hdeb_erreur = label("lbl_hdeb_erreur", "(erreur)", pnl_ident, {390, 66, 230, 20});
 
     lbl_contratsite = label("lbl_contratsite", "Contrat/site", pnl_contratsite, {0, 0, 920, 24});
@@ -175,7 +174,6 @@ Tf_detail_interventions::Tf_detail_interventions(QWidget* parent) : QWidget(pare
                                {edt_numcontratsite, lbl_numcontratsite_erreur},
                                {edt_numconseiller, lbl_numconseiller_erreur}})
         on(edit, &QLineEdit::textEdited, this, [error] { error->clear(); });
-    on(edt_dt, &QDateTimeEdit::dateChanged, this, [this] { recheck_date(); });
     for (auto* hour : {edt_hdeb, edt_hfin})
         on(hour, &QDateTimeEdit::timeChanged, this, [this] { recheck_hours(); });
     on(pnl_detail, &TPanel::clicked, this, [this] { pnl_detailClick(); });
@@ -212,7 +210,7 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
         ::style.panel_travail(panel);
     for (auto* title : {lbl_ident, lbl_contratsite, lbl_conseiller, lbl_facture})
         ::style.label_titre(title);
-    for (auto* error : {lbl_numident_erreur, lbl_dt_erreur, lbl_hdeb_erreur, lbl_numcontratsite_erreur,
+    for (auto* error : {lbl_numident_erreur, lbl_hdeb_erreur, lbl_numcontratsite_erreur,
                         lbl_numconseiller_erreur, lbl_facture_erreur})
         ::style.label_erreur(error);
     for (auto* info : {mmo_type, mmo_adressesite, mmo_client, mmo_installateur, mmo_conseiller})
@@ -222,7 +220,6 @@ void Tf_detail_interventions::Init(const std::string& num_interv, bool affi) {
     mmo_type->setFocusPolicy(affi ? Qt::ClickFocus : Qt::StrongFocus);
 
     lbl_numident_erreur->clear();
-    lbl_dt_erreur->clear();
     lbl_hdeb_erreur->clear();
     edt_numident->clear();
     edt_numident->setReadOnly(affi);
@@ -459,10 +456,9 @@ bool Tf_detail_interventions::check_entry() {
     } else {
         lbl_facture_erreur->clear();
     }
-    // An arrival after the departure, or a date to come, is no intervention that took place: said beside
-    // the field, as the other checks say it.
+    // An arrival after the departure is no intervention: said beside the field, as the other checks say it.
+    // A date to come is a visit planned.
     valide = affi_erreur_saisie(hours_error(), lbl_hdeb_erreur, edt_hdeb) && valide;
-    valide = affi_erreur_saisie(date_error(), lbl_dt_erreur, edt_dt) && valide;
 
     QString erreur;
     if (edt_numcontratsite->text().isEmpty())
@@ -499,16 +495,8 @@ QString Tf_detail_interventions::hours_error() const {
     return edt_hdeb->time() > edt_hfin->time() ? "L'arrivée suit le départ." : "";
 }
 
-QString Tf_detail_interventions::date_error() const {
-    return edt_dt->date() > QDate::currentDate() ? "La date est à venir." : "";
-}
-
 void Tf_detail_interventions::recheck_hours() {
     if (!lbl_hdeb_erreur->text().isEmpty()) lbl_hdeb_erreur->setText(hours_error());
-}
-
-void Tf_detail_interventions::recheck_date() {
-    if (!lbl_dt_erreur->text().isEmpty()) lbl_dt_erreur->setText(date_error());
 }
 
 void Tf_detail_interventions::invoice_changed() {
@@ -708,7 +696,6 @@ bool Tf_detail_interventions::settle_lost_commit(const std::string& num, bool in
 void Tf_detail_interventions::warn_after_save() {
     if (edt_numident->text().isEmpty()) messages().ShowMessage("Veuilez saisir un numéro d'intervention !");
     if (edt_hdeb->time() > edt_hfin->time()) messages().ShowMessage("Heure impossible !");
-    if (edt_dt->date() > QDate::currentDate()) messages().ShowMessage("Date impossible !");
     if (edt_numcontratsite->text().isEmpty()) messages().ShowMessage("Veuilez saisir un numéro de contrat !");
     if (edt_numconseiller->text().isEmpty())
         messages().ShowMessage("Veuilez saisir un numéro de conseiller !");

@@ -81,7 +81,6 @@ public:
     QLabel* lbl_numident_erreur;
     QLabel* lbl_date;
     TDateEdit* edt_dt;
-    QLabel* lbl_dt_erreur;
     QLabel* lbl_hdeb;
     TTimeEdit* edt_hdeb;
     QLabel* lbl_hdeb_erreur;
@@ -142,9 +141,7 @@ private:
     std::vector<std::string> entry_state() const;
     // The checks of one field, again as soon as it changes, so that an error stays only while it holds.
     QString hours_error() const;
-    QString date_error() const;
     void recheck_hours();
-    void recheck_date();
     bool conseiller_retire(const std::string& num) const;
     // An intervention dated outside its contract's period is saved only once the clerk confirms it.
     bool within_contract_or_confirmed();

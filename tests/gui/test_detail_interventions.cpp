@@ -357,7 +357,7 @@ private slots:
         QTest::addColumn<QStringList>("errors");  // number, contract, advisor, invoice
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<QStringList>("beside_time"); // beside the date, beside the hours
+        QTest::addColumn<QString>("beside_hours");
         const QTime keep;
         const QString no_number = "Veuilez saisir un numéro d'intervention !";
         const QString no_contract = "Veuilez saisir un numéro de contrat !";
@@ -365,58 +365,49 @@ private slots:
         const QStringList all_empty = {"Le numéro doit être rempli.", "Le numéro contrat doit être rempli.",
                                        "Le numéro conseiller doit être rempli.",
                                        "La facture doit être renseignée."};
-        QTest::newRow("new, all empty")
-            << "add"
-            << ""
-            << ""
-            << "" << true << keep << keep << 0 << all_empty << "edt_numident"
-            << QStringList{no_number, no_contract, no_advisor} << QStringList(2, QString());
+        QTest::newRow("new, all empty") << "add"
+                                        << ""
+                                        << ""
+                                        << "" << true << keep << keep << 0 << all_empty << "edt_numident"
+                                        << QStringList{no_number, no_contract, no_advisor} << QString();
         QTest::newRow("new, all empty, hours reversed, tomorrow")
             << "add"
             << ""
             << ""
             << "" << true << QTime(16, 0) << QTime(15, 0) << 1 << all_empty << "edt_numident"
-            << QStringList{no_number, "Heure impossible !", "Date impossible !", no_contract, no_advisor}
-            << QStringList{"La date est à venir.", "L'arrivée suit le départ."};
+            << QStringList{no_number, "Heure impossible !", no_contract, no_advisor}
+            << "L'arrivée suit le départ.";
         QTest::newRow("new, number in use")
             << "add"
             << "1001"
             << "CT0001"
             << "CONS03" << false << keep << keep << 0 << QStringList{"Le numéro existe déjà", "", "", ""}
-            << "edt_numident" << QStringList() << QStringList(2, QString());
+            << "edt_numident" << QStringList() << QString();
         QTest::newRow("unknown contract and advisor")
             << "edit"
             << ""
             << "ZZ"
             << "ZZ" << false << keep << keep << 0
             << QStringList{"", "numéro de contrat inexistant.", "Aucun conseiller ne porte ce numéro.", ""}
-            << "edt_numconseiller" << QStringList() << QStringList(2, QString());
-        QTest::newRow("empty contract")
-            << "edit"
-            << ""
-            << ""
-            << "CONS03" << false << keep << keep << 0
-            << QStringList{"", "Le numéro contrat doit être rempli.", "", ""} << "edt_numcontratsite"
-            << QStringList{no_contract} << QStringList(2, QString());
+            << "edt_numconseiller" << QStringList() << QString();
+        QTest::newRow("empty contract") << "edit"
+                                        << ""
+                                        << ""
+                                        << "CONS03" << false << keep << keep << 0
+                                        << QStringList{"", "Le numéro contrat doit être rempli.", "", ""}
+                                        << "edt_numcontratsite" << QStringList{no_contract} << QString();
         QTest::newRow("empty invoice") << "edit"
                                        << ""
                                        << "CT0001"
                                        << "CONS03" << true << keep << keep << 0
                                        << QStringList{"", "", "", "La facture doit être renseignée."}
-                                       << "edt_dt" << QStringList() << QStringList(2, QString());
+                                       << "edt_dt" << QStringList() << QString();
         QTest::newRow("arrival after departure")
             << "edit"
             << ""
             << "CT0001"
             << "CONS03" << false << QTime(10, 31) << QTime(10, 30) << 0 << QStringList(4, QString())
-            << "edt_hdeb" << QStringList{"Heure impossible !"}
-            << QStringList{"", "L'arrivée suit le départ."};
-        QTest::newRow("tomorrow") << "edit"
-                                  << ""
-                                  << "CT0001"
-                                  << "CONS03" << false << keep << keep << 1 << QStringList(4, QString())
-                                  << "edt_dt" << QStringList{"Date impossible !"}
-                                  << QStringList{"La date est à venir.", ""};
+            << "edt_hdeb" << QStringList{"Heure impossible !"} << "L'arrivée suit le départ.";
     }
     void refused_entry() {
         QFETCH(QString, mode);
@@ -430,7 +421,7 @@ private slots:
         QFETCH(QStringList, errors);
         QFETCH(QString, focus);
         QFETCH(QStringList, messages);
-        QFETCH(QStringList, beside_time);
+        QFETCH(QString, beside_hours);
         const std::string num = mine + "2";
         const QString before = stored(num);
         const int count = interventions();
@@ -454,7 +445,7 @@ private slots:
 
         fd()->btn_valider->click();
         QCOMPARE(error_texts(), errors);
-        QCOMPARE(QStringList({fd()->lbl_dt_erreur->text(), fd()->lbl_hdeb_erreur->text()}), beside_time);
+        QCOMPARE(fd()->lbl_hdeb_erreur->text(), beside_hours);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QCOMPARE(recorder().dialogs.size(), std::size_t(1));
         const auto& dialog = recorder().dialogs[0];
@@ -769,14 +760,22 @@ private slots:
     }
 
     // The date of the intervention typed whole over the one shown.
+    // A date to come is a visit planned: saved like any other, with no warning.
+    void a_typed_date_is_saved_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("past") << QDate(2015, 12, 31);
+        QTest::newRow("to come") << QDate::currentDate().addMonths(2);
+    }
     void a_typed_date_is_saved() {
+        QFETCH(QDate, date);
         const std::string num = mine + "2";
         open_intervention("edit", num);
         enter(fd()->edt_dt);
-        QTest::keyClicks(fd()->edt_dt, "31122015");
+        QTest::keyClicks(fd()->edt_dt, date.toString("ddMMyyyy"));
         fd()->btn_valider->click();
         QVERIFY(recorder().dialogs.empty());
-        QVERIFY(record(num).contains("|31/12/2015|"));
+        QCOMPARE(recorder().shown, QStringList());
+        QVERIFY(record(num).contains("|" + date.toString("dd/MM/yyyy") + "|"));
     }
 
     void every_line_of_a_long_invoice_is_written() {

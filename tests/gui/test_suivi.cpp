@@ -115,6 +115,47 @@ private slots:
             QVERIFY(grid->Cells(0, row) != "CT0006");
     }
 
+    // A visit not yet due is proposed for its due day, a day to come, and saved as a visit planned.
+    void visit_to_come_planned_on_its_due_day() {
+        const std::string contrat = admin().scalar(
+            "SELECT c.num_contrat FROM contrat c WHERE c.type_entretien <> '' AND c.num_contrat <> 'CT0006' "
+            "AND c.date_fin IS NULL AND NOT EXISTS (SELECT 1 FROM intervention i WHERE i.num_contrat = "
+            "c.num_contrat AND i.objet = c.type_entretien AND i.date_interv > CURDATE() - INTERVAL 13 MONTH) "
+            "ORDER BY c.num_contrat LIMIT 1");
+        const QDate due = QDate::currentDate().addDays(20);
+        insert_intervention({.num = "TS-V1",
+                             .date = due.addYears(-1).toString(Qt::ISODate).toStdString(),
+                             .objet = admin().scalar(
+                                 "SELECT type_entretien FROM contrat WHERE num_contrat = '" + contrat + "'"),
+                             .contrat = contrat});
+        f_gabarit->mnu_item_Click(f_gabarit->item_a_planifier);
+        f_select_visites->cbo_horizon->setCurrentIndex(3);
+        f_select_visites->edt_ville->setText(QString::fromStdString(admin().scalar(
+            "SELECT s.ville FROM contrat c JOIN site s ON s.num_site = c.num_site WHERE c.num_contrat = '" +
+            contrat + "'")));
+        f_select_visites->btn_rechercher->click();
+        wait_for([] { return f_list_visites->loading(); });
+        auto* grid = f_list_visites->sg_liste;
+        int r = 1;
+        while (r < grid->RowCount() && grid->Cells(0, r) != QString::fromStdString(contrat))
+            ++r;
+        QVERIFY(r < grid->RowCount());
+        QCOMPARE(grid->Cells(3, r), QString());
+
+        grid->setRow(r);
+        f_list_visites->btn_planifier->click();
+        QVERIFY(fd()->isVisible());
+        QCOMPARE(fd()->edt_dt->date(), due);
+        fd()->edt_numident->setText("TS-V2");
+        add_service("ENT01", "1");
+        fd()->btn_valider->click();
+        QTRY_VERIFY(!fd()->isVisible());
+        verify_no_message();
+        QCOMPARE(admin().scalar("SELECT CONCAT_WS(' ', num_contrat, date_interv) FROM intervention WHERE "
+                                "num_interv = 'TS-V2'"),
+                 contrat + " " + due.toString(Qt::ISODate).toStdString());
+    }
+
     // A box dragged on the planning moves its intervention (same length, to the quarter of an hour); a move
     // over another workstation's, or past midnight, is refused and nothing moves.
     void moves_on_the_planning() {
