@@ -281,8 +281,58 @@ def main():
            lignes)
 
     facturation(out, interventions, lignes)
+    visites_entretien(out, contrat_rows, conseillers)
 
     sys.stdout.write("\n".join(out))
+
+
+# La prestation facturée à chaque visite d'entretien, par type de visite.
+PRESTATION_VISITE = {
+    "Entretien annuel de la chaudière": "ENT01",
+    "Vérification annuelle du système": "ENT05",
+}
+
+# Les contrats dont les dernières visites n'ont pas été faites : autant de
+# visites manquées, les plus récentes. Ils sont en retard.
+VISITES_MANQUEES = {"CT0006": 1, "CT0009": 1, "CT0024": 2, "CT0037": 1}
+
+
+def visites_entretien(out, contrats, conseillers):
+    """Les visites d'entretien des contrats qui en prévoient : une par an,
+    quelques semaines autour de l'anniversaire du contrat, par le même
+    conseiller, jamais un dimanche ni un 1er janvier, jusqu'au 13/12/2026, chacune facturée de
+    sa prestation. Numérotées à la suite des autres interventions, dans
+    l'ordre chronologique. Tirées à part : les autres données ne changent
+    pas."""
+    tirage = random.Random(20261214)
+    dernier_jour = dt.date(2026, 12, 13)
+    visites = []
+    for num, _site, _cl, _inst, _libelle, debut, periode, type_visite in contrats:
+        if periode is None:
+            continue
+        conseiller = tirage.choice(conseillers)[0]
+        derniere_annee = 2026 - VISITES_MANQUEES.get(num, 0)
+        for annee in range(2014, derniere_annee + 1):
+            jour = dt.date(annee, debut.month, min(debut.day, 28)) + dt.timedelta(days=tirage.randint(-25, 10))
+            while jour.weekday() == 6 or (jour.month, jour.day) == (1, 1):
+                jour += dt.timedelta(days=1)
+            if jour <= dernier_jour:
+                visites.append((jour, num, type_visite, conseiller, tirage.randrange(7)))
+    visites.sort()
+    rows, lignes = [], []
+    tarifs = {c: (l, Decimal(t), u) for c, l, t, u, _ in PRESTATIONS}
+    for k, (jour, contrat, type_visite, conseiller, creneau) in enumerate(visites):
+        num = str(1601 + k)
+        arrivee = dt.datetime(2000, 1, 1, 8, 0) + dt.timedelta(minutes=30 * creneau)
+        rows.append((num, jour, arrivee.time(), (arrivee + dt.timedelta(minutes=90)).time(), type_visite,
+                     contrat, conseiller))
+        code = PRESTATION_VISITE[type_visite]
+        libelle, tarif, unite = tarifs[code]
+        lignes.append((num, code, libelle, tarif, unite, Decimal("1.00"), tarif, TAUX_NORMAL))
+    insert(out, "intervention",
+           ["num_interv", "date_interv", "heure_arr", "heure_dep", "objet", "num_contrat", "num_cons"], rows)
+    insert(out, "ligne_facture",
+           ["num_interv", "code_prest", "libelle", "tarif", "unite", "qte", "montant", "taux_tva"], lignes)
 
 
 def tva_intracom(siren):
