@@ -27,6 +27,9 @@ DROP TABLE IF EXISTS facture_ligne;
 DROP TABLE IF EXISTS facture;
 DROP TABLE IF EXISTS numerotation;
 DROP TABLE IF EXISTS societe;
+DROP TABLE IF EXISTS resume_retard;
+DROP TABLE IF EXISTS resume_ca;
+DROP TABLE IF EXISTS resume_activite;
 DROP TABLE IF EXISTS contrat_resume;
 DROP TABLE IF EXISTS ligne_facture_retiree;
 DROP TABLE IF EXISTS ligne_facture;
@@ -289,6 +292,53 @@ CREATE TABLE contrat_resume (
   PRIMARY KEY (num_contrat),
   KEY ix_resume_cl (num_cl),
   KEY ix_resume_echeance (echeance_visite)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Les résumés du tableau de bord, données dérivées comme contrat_resume :
+-- entretenus par les déclencheurs de triggers.sql dans la transaction de
+-- chaque écriture, refaits des tables de base par priv_resumes_refaire
+-- après un chargement en masse (TRUNCATE, mise à jour). Ne pas les écrire
+-- directement.
+--
+-- Le jour, et non le mois : une période quelconque (jusqu'à aujourd'hui au
+-- milieu d'un mois) se lit exactement, sans relire les tables de base à ses
+-- bords, et deux postes ne se disputent une ligne que s'ils enregistrent au
+-- même moment le travail d'un même jour du même conseiller (ou de la même
+-- prestation).
+
+-- Le nombre d'interventions de chaque conseiller, chaque jour. Pas de
+-- ligne à zéro.
+CREATE TABLE resume_activite (
+  jour          DATE        NOT NULL,
+  num_cons      VARCHAR(20) COLLATE utf8mb4_bin NOT NULL,
+  interventions INT         NOT NULL,
+  PRIMARY KEY (jour, num_cons)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Le chiffre d'affaires HT des lignes de facture de chaque prestation, au
+-- jour de leur intervention, et le nombre de ces lignes (une prestation
+-- facturée à 0 € figure au tableau de bord ; pas de ligne sans ligne de
+-- facture).
+CREATE TABLE resume_ca (
+  jour       DATE          NOT NULL,
+  code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  lignes     INT           NOT NULL,
+  montant    DECIMAL(16,2) NOT NULL,
+  PRIMARY KEY (jour, code_prest)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Les jours où la visite d'entretien de chaque contrat est en retard, en
+-- intervalles (du premier au dernier jour compris ; un retard qui dure
+-- encore finit le 9999-12-31) : les contrats en retard un jour J sont ceux
+-- d'un intervalle qui le contient, une courte lecture de l'index. Refaits
+-- pour un contrat (priv_retard_contrat) à chaque écriture de ses visites ou
+-- de sa période.
+CREATE TABLE resume_retard (
+  num_contrat  VARCHAR(20) COLLATE utf8mb4_bin NOT NULL,
+  premier_jour DATE        NOT NULL,
+  dernier_jour DATE        NOT NULL,
+  PRIMARY KEY (num_contrat, premier_jour),
+  KEY ix_retard_jour (dernier_jour, premier_jour)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Les personnes qui se connectent : chacune est un compte du serveur (qui
