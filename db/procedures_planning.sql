@@ -257,8 +257,8 @@ BEGIN
   END IF;
 END $$
 
--- Une ligne de facture de la prestation p_prest, de p_montant HT, comptée
--- (p_signe = 1) ou décomptée (-1) au jour de son intervention p_interv.
+-- Une ligne de facture de l'intervention p_interv, de la prestation
+-- p_prest, de p_montant HT, comptée (p_signe = 1) ou décomptée (-1).
 DROP PROCEDURE IF EXISTS priv_resume_ca_ligne $$
 CREATE PROCEDURE priv_resume_ca_ligne(
     IN p_interv  VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -274,33 +274,25 @@ BEGIN
   -- Sans intervention (chargement sans contrôle des clés), rien à compter :
   -- priv_resumes_refaire suit un tel chargement.
   IF d IS NOT NULL THEN
-    INSERT INTO resume_ca (jour, code_prest, lignes, montant) VALUES (d, p_prest, p_signe, p_signe * p_montant)
+    INSERT INTO resume_ca (num_interv, code_prest, jour, lignes, montant)
+    VALUES (p_interv, p_prest, d, p_signe, p_signe * p_montant)
       ON DUPLICATE KEY UPDATE lignes = lignes + VALUES(lignes), montant = montant + VALUES(montant);
     IF p_signe < 0 THEN
-      DELETE FROM resume_ca WHERE jour = d AND code_prest = p_prest AND lignes = 0;
+      DELETE FROM resume_ca WHERE num_interv = p_interv AND code_prest = p_prest AND lignes = 0;
     END IF;
   END IF;
 END $$
 
--- Toutes les lignes de facture de l'intervention p_interv, comptées
--- (p_signe = 1) ou décomptées (-1) au p_jour : elles suivent leur
--- intervention déplacée à un autre jour.
-DROP PROCEDURE IF EXISTS priv_resume_ca_intervention $$
-CREATE PROCEDURE priv_resume_ca_intervention(
+-- Les lignes de facture de l'intervention p_interv suivent celle-ci,
+-- déplacée au p_jour.
+DROP PROCEDURE IF EXISTS priv_resume_ca_jour $$
+CREATE PROCEDURE priv_resume_ca_jour(
     IN p_interv VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN p_jour   DATE,
-    IN p_signe  INT)
+    IN p_jour   DATE)
   SQL SECURITY DEFINER
 BEGIN
   IF @chargement_en_masse IS NULL THEN
-    INSERT INTO resume_ca (jour, code_prest, lignes, montant)
-      SELECT p_jour, code_prest, p_signe * COUNT(*), p_signe * SUM(montant)
-        FROM ligne_facture WHERE num_interv = p_interv
-       GROUP BY code_prest
-      ON DUPLICATE KEY UPDATE lignes = lignes + VALUES(lignes), montant = montant + VALUES(montant);
-    IF p_signe < 0 THEN
-      DELETE FROM resume_ca WHERE jour = p_jour AND lignes = 0;
-    END IF;
+    UPDATE resume_ca SET jour = p_jour WHERE num_interv = p_interv;
   END IF;
 END $$
 
@@ -371,10 +363,10 @@ BEGIN
   INSERT INTO resume_activite (jour, num_cons, interventions)
     SELECT date_interv, num_cons, COUNT(*) FROM intervention GROUP BY date_interv, num_cons;
   DELETE FROM resume_ca;
-  INSERT INTO resume_ca (jour, code_prest, lignes, montant)
-    SELECT i.date_interv, lf.code_prest, COUNT(*), SUM(lf.montant)
-      FROM intervention i JOIN ligne_facture lf ON lf.num_interv = i.num_interv
-     GROUP BY i.date_interv, lf.code_prest;
+  INSERT INTO resume_ca (num_interv, code_prest, jour, lignes, montant)
+    SELECT lf.num_interv, lf.code_prest, MIN(i.date_interv), COUNT(*), SUM(lf.montant)
+      FROM ligne_facture lf JOIN intervention i ON i.num_interv = lf.num_interv
+     GROUP BY lf.num_interv, lf.code_prest;
   DELETE FROM resume_retard;
   CALL priv_retard_calculer(NULL);
 END $$
@@ -392,7 +384,7 @@ BEGIN
   CREATE TEMPORARY TABLE tmp_ca_prestation ENGINE=MEMORY
     SELECT t.code_prest, p.libelle, t.montant
       FROM (SELECT code_prest, SUM(montant) AS montant
-              FROM resume_ca
+              FROM resume_ca FORCE INDEX (ix_ca_jour)
              WHERE jour BETWEEN p_debut AND p_fin
              GROUP BY code_prest) t
       JOIN prestation p ON p.code_prest = t.code_prest;

@@ -302,12 +302,12 @@ CREATE TABLE contrat_resume (
 --
 -- Le jour, et non le mois : une période quelconque (jusqu'à aujourd'hui au
 -- milieu d'un mois) se lit exactement, sans relire les tables de base à ses
--- bords, et deux postes ne se disputent une ligne que s'ils enregistrent au
--- même moment le travail d'un même jour du même conseiller (ou de la même
--- prestation).
+-- bords.
 
 -- Le nombre d'interventions de chaque conseiller, chaque jour. Pas de
--- ligne à zéro.
+-- ligne à zéro. Deux postes ne se disputent une ligne que s'ils
+-- enregistrent au même moment une intervention du même conseiller le même
+-- jour.
 CREATE TABLE resume_activite (
   jour          DATE        NOT NULL,
   num_cons      VARCHAR(20) COLLATE utf8mb4_bin NOT NULL,
@@ -315,16 +315,22 @@ CREATE TABLE resume_activite (
   PRIMARY KEY (jour, num_cons)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- Le chiffre d'affaires HT des lignes de facture de chaque prestation, au
--- jour de leur intervention, et le nombre de ces lignes (une prestation
--- facturée à 0 € figure au tableau de bord ; pas de ligne sans ligne de
--- facture).
+-- Le chiffre d'affaires HT des lignes de facture de chaque intervention
+-- par prestation, au jour de l'intervention, et le nombre de ces lignes
+-- (une prestation facturée à 0 € figure au tableau de bord ; pas de ligne
+-- sans ligne de facture). Une ligne par intervention et non par jour : deux
+-- postes qui enregistrent au même moment les factures de deux
+-- interventions du même jour n'écrivent pas la même ligne, ce qu'une
+-- grappe refuserait à l'un des deux. La période se lit dans l'index du
+-- jour, sans aller chercher l'intervention de chaque ligne de facture.
 CREATE TABLE resume_ca (
-  jour       DATE          NOT NULL,
+  num_interv VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
   code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  jour       DATE          NOT NULL,
   lignes     INT           NOT NULL,
   montant    DECIMAL(16,2) NOT NULL,
-  PRIMARY KEY (jour, code_prest)
+  PRIMARY KEY (num_interv, code_prest),
+  KEY ix_ca_jour (jour, code_prest, montant)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Les jours où la visite d'entretien de chaque contrat est en retard, en

@@ -93,8 +93,7 @@ BEGIN
     CALL priv_resume_activite(NEW.date_interv, NEW.num_cons, 1);
   END IF;
   IF NEW.date_interv <> OLD.date_interv THEN
-    CALL priv_resume_ca_intervention(NEW.num_interv, OLD.date_interv, -1);
-    CALL priv_resume_ca_intervention(NEW.num_interv, NEW.date_interv, 1);
+    CALL priv_resume_ca_jour(NEW.num_interv, NEW.date_interv);
   END IF;
 END $$
 

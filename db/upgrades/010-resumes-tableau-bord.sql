@@ -1,5 +1,6 @@
 -- Les résumés du tableau de bord : les interventions de chaque conseiller
--- et le chiffre d'affaires de chaque prestation, jour par jour, et les
+-- jour par jour, le chiffre d'affaires de chaque intervention par
+-- prestation, et les
 -- intervalles de retard des visites d'entretien de chaque contrat (voir
 -- schema.sql).
 --
@@ -18,11 +19,13 @@ CREATE TABLE IF NOT EXISTS resume_activite (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS resume_ca (
-  jour       DATE          NOT NULL,
+  num_interv VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
   code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  jour       DATE          NOT NULL,
   lignes     INT           NOT NULL,
   montant    DECIMAL(16,2) NOT NULL,
-  PRIMARY KEY (jour, code_prest)
+  PRIMARY KEY (num_interv, code_prest),
+  KEY ix_ca_jour (jour, code_prest, montant)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS resume_retard (

@@ -374,7 +374,7 @@ private slots:
         const struct {
             std::string table, columns;
         } summaries[] = {{"resume_activite", "jour, num_cons, interventions"},
-                         {"resume_ca", "jour, code_prest, lignes, montant"},
+                         {"resume_ca", "num_interv, code_prest, jour, lignes, montant"},
                          {"resume_retard", "num_contrat, premier_jour, dernier_jour"}};
         for (const auto& [table, columns] : summaries)
             admin().run("CREATE OR REPLACE TEMPORARY TABLE tenu_" + table + " AS SELECT * FROM " + table);
