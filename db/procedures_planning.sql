@@ -301,7 +301,9 @@ END $$
 -- la visite N, règle les jours de L à la veille de N ; le début du contrat
 -- tient ce rôle avant sa première visite. Ces jours-là, la visite est en
 -- retard après son échéance (fn_prochaine_visite de L), tant que le
--- contrat court, et jamais si l'échéance tombe après sa fin.
+-- contrat court, et jamais si l'échéance tombe après sa fin. Deux visites
+-- le même jour (ou le jour du début) n'en font qu'une : la première, suivie
+-- de la seconde le même jour, ne règle aucun jour.
 DROP PROCEDURE IF EXISTS priv_retard_calculer $$
 CREATE PROCEDURE priv_retard_calculer(IN p VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
   SQL SECURITY DEFINER
@@ -321,7 +323,7 @@ BEGIN
                               JOIN intervention i ON i.num_contrat = c.num_contrat
                              WHERE (p IS NULL OR c.num_contrat = p) AND c.periode_entretien IS NOT NULL
                                AND (c.type_entretien = '' OR i.objet = c.type_entretien)
-                            UNION
+                            UNION ALL
                             SELECT c.num_contrat, c.date_debut
                               FROM contrat c
                              WHERE (p IS NULL OR c.num_contrat = p) AND c.periode_entretien IS NOT NULL
@@ -359,16 +361,25 @@ DROP PROCEDURE IF EXISTS priv_resumes_refaire $$
 CREATE PROCEDURE priv_resumes_refaire()
   SQL SECURITY DEFINER
 BEGIN
+  DECLARE tmp_avant, heap_avant BIGINT UNSIGNED;
+  -- Regroupées dans l'ordre d'un index, sans table de tri.
   DELETE FROM resume_activite;
   INSERT INTO resume_activite (jour, num_cons, interventions)
-    SELECT date_interv, num_cons, COUNT(*) FROM intervention GROUP BY date_interv, num_cons;
+    SELECT date_interv, num_cons, COUNT(*) FROM intervention GROUP BY num_cons, date_interv;
   DELETE FROM resume_ca;
   INSERT INTO resume_ca (num_interv, code_prest, jour, lignes, montant)
     SELECT lf.num_interv, lf.code_prest, MIN(i.date_interv), COUNT(*), SUM(lf.montant)
-      FROM ligne_facture lf JOIN intervention i ON i.num_interv = lf.num_interv
+      FROM ligne_facture lf FORCE INDEX (ix_ligne_ca)
+      STRAIGHT_JOIN intervention i ON i.num_interv = lf.num_interv
      GROUP BY lf.num_interv, lf.code_prest;
+  -- Les visites de tous les contrats, avec la suivante de chacune, tiennent
+  -- en mémoire le temps de ce calcul : sur disque, il durerait trois fois
+  -- plus.
+  SET tmp_avant = @@tmp_table_size, heap_avant = @@max_heap_table_size;
+  SET SESSION tmp_table_size = 268435456, max_heap_table_size = 268435456;
   DELETE FROM resume_retard;
   CALL priv_retard_calculer(NULL);
+  SET SESSION tmp_table_size = tmp_avant, max_heap_table_size = heap_avant;
 END $$
 
 -- Le chiffre d'affaires HT d'une période, par prestation, dans
