@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <mysql.h>
 
 namespace {
 
@@ -334,6 +335,8 @@ private slots:
             return admin().scalar(std::string("SELECT version FROM intervention WHERE num_interv = '") + num +
                                   "'");
         };
+        // Only a bulk load by the administrator may leave them to a rebuild: a workstation cannot.
+        QCOMPARE(mysql_query(modele.native_handle(), "SET @chargement_en_masse = 1"), 0);
         modele.intervention_insert("TP-R1", "TP-CT6", "TP-CS1", day(-40), "09:00", "10:00", "Entretien TP");
         modele.intervention_facture_insert("TP-R1", "DEP01", "2");
         modele.intervention_facture_insert("TP-R1", "MO01", "1");
