@@ -314,8 +314,8 @@ BEGIN
                    GREATEST(v.visite, c.date_debut,
                             fn_prochaine_visite(c.date_debut, c.date_fin, c.periode_entretien, v.visite,
                                                 '1000-01-01') + INTERVAL 1 DAY) AS premier_jour,
-                   LEAST(IFNULL(v.suivante - INTERVAL 1 DAY, '9999-12-31'),
-                         IFNULL(c.date_fin, '9999-12-31')) AS dernier_jour
+                   LEAST(IFNULL(v.suivante - INTERVAL 1 DAY, DATE '9999-12-31'),
+                         IFNULL(c.date_fin, DATE '9999-12-31')) AS dernier_jour
               FROM (SELECT num_contrat, visite,
                            LEAD(visite) OVER (PARTITION BY num_contrat ORDER BY visite) AS suivante
                       FROM (SELECT i.num_contrat, i.date_interv AS visite
