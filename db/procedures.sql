@@ -182,8 +182,12 @@ CREATE PROCEDURE priv_garde()
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS client, installateur, conseiller, site, contrat, prestation,
     intervention, ligne_facture, ligne_facture_retiree, contrat_resume, taux_tva, taux_tva_valeur,
-    version_schema, compte, historique, refus, societe, numerotation, facture, facture_ligne, paiement;
+    version_schema, compte, historique, refus, societe, numerotation, facture, facture_ligne, paiement,
+    resume_activite, resume_ca, resume_retard;
   SET SESSION foreign_key_checks = 1, unique_checks = 1, check_constraint_checks = 1;
+  -- Seul un chargement en masse, qui refait les résumés à sa fin, les laisse
+  -- en plan (voir procedures_planning.sql).
+  SET @chargement_en_masse = NULL;
 END $$
 
 -- Le compte qui appelle, sans son hôte : USER() et non CURRENT_USER(), qui

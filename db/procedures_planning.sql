@@ -232,49 +232,186 @@ END $$
 -- Tableau de bord
 -- ---------------------------------------------------------------------------
 
+-- Les résumés du tableau de bord (voir schema.sql) : entretenus par les
+-- déclencheurs de chaque écriture, lus par sp_tableau_bord.
+--
+-- Un chargement en masse par l'administrateur (scripts/gen-bigdata) pose
+-- @chargement_en_masse : les procédures qui suivent ne font rien, le
+-- chargement les remplace par priv_resumes_refaire à sa fin, une seule
+-- passe au lieu d'une par ligne. priv_garde l'efface au début de chaque
+-- procédure publique : aucun poste ne s'en dispense.
+
+-- p_nombre interventions de plus (de moins, s'il est négatif) au conseiller
+-- p_cons le p_jour. Une ligne revenue à zéro s'en va.
+DROP PROCEDURE IF EXISTS priv_resume_activite $$
+CREATE PROCEDURE priv_resume_activite(
+    IN p_jour   DATE,
+    IN p_cons   VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN p_nombre INT)
+  SQL SECURITY DEFINER
+BEGIN
+  IF @chargement_en_masse IS NULL THEN
+    INSERT INTO resume_activite (jour, num_cons, interventions) VALUES (p_jour, p_cons, p_nombre)
+      ON DUPLICATE KEY UPDATE interventions = interventions + VALUES(interventions);
+    IF p_nombre < 0 THEN
+      DELETE FROM resume_activite WHERE jour = p_jour AND num_cons = p_cons AND interventions = 0;
+    END IF;
+  END IF;
+END $$
+
+-- Une ligne de facture de l'intervention p_interv, de la prestation
+-- p_prest, de p_montant HT, comptée (p_signe = 1) ou décomptée (-1).
+DROP PROCEDURE IF EXISTS priv_resume_ca_ligne $$
+CREATE PROCEDURE priv_resume_ca_ligne(
+    IN p_interv  VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN p_prest   VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN p_montant DECIMAL(12,2),
+    IN p_signe   INT)
+  SQL SECURITY DEFINER
+BEGIN
+  DECLARE d DATE;
+  IF @chargement_en_masse IS NULL THEN
+    SET d = (SELECT date_interv FROM intervention WHERE num_interv = p_interv);
+  END IF;
+  -- Sans intervention (chargement sans contrôle des clés), rien à compter :
+  -- priv_resumes_refaire suit un tel chargement.
+  IF d IS NOT NULL THEN
+    INSERT INTO resume_ca (num_interv, code_prest, jour, lignes, montant)
+    VALUES (p_interv, p_prest, d, p_signe, p_signe * p_montant)
+      ON DUPLICATE KEY UPDATE lignes = lignes + VALUES(lignes), montant = montant + VALUES(montant);
+    IF p_signe < 0 THEN
+      DELETE FROM resume_ca WHERE num_interv = p_interv AND code_prest = p_prest AND lignes = 0;
+    END IF;
+  END IF;
+END $$
+
+-- Les lignes de facture de l'intervention p_interv suivent celle-ci,
+-- déplacée au p_jour.
+DROP PROCEDURE IF EXISTS priv_resume_ca_jour $$
+CREATE PROCEDURE priv_resume_ca_jour(
+    IN p_interv VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN p_jour   DATE)
+  SQL SECURITY DEFINER
+BEGIN
+  IF @chargement_en_masse IS NULL THEN
+    UPDATE resume_ca SET jour = p_jour WHERE num_interv = p_interv;
+  END IF;
+END $$
+
+-- Les intervalles de retard du contrat p (de tous les contrats si p est
+-- NULL), tirés de ses visites, dans resume_retard. Une visite L, suivie de
+-- la visite N, règle les jours de L à la veille de N ; le début du contrat
+-- tient ce rôle avant sa première visite. Ces jours-là, la visite est en
+-- retard après son échéance (fn_prochaine_visite de L), tant que le
+-- contrat court, et jamais si l'échéance tombe après sa fin. Deux visites
+-- le même jour (ou le jour du début) n'en font qu'une : la première, suivie
+-- de la seconde le même jour, ne règle aucun jour.
+DROP PROCEDURE IF EXISTS priv_retard_calculer $$
+CREATE PROCEDURE priv_retard_calculer(IN p VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+  SQL SECURITY DEFINER
+BEGIN
+  INSERT INTO resume_retard (num_contrat, premier_jour, dernier_jour)
+    SELECT num_contrat, premier_jour, dernier_jour
+      FROM (SELECT c.num_contrat,
+                   GREATEST(v.visite, c.date_debut,
+                            fn_prochaine_visite(c.date_debut, c.date_fin, c.periode_entretien, v.visite,
+                                                '1000-01-01') + INTERVAL 1 DAY) AS premier_jour,
+                   LEAST(IFNULL(v.suivante - INTERVAL 1 DAY, DATE '9999-12-31'),
+                         IFNULL(c.date_fin, DATE '9999-12-31')) AS dernier_jour
+              FROM (SELECT num_contrat, visite,
+                           LEAD(visite) OVER (PARTITION BY num_contrat ORDER BY visite) AS suivante
+                      FROM (SELECT i.num_contrat, i.date_interv AS visite
+                              FROM contrat c
+                              JOIN intervention i ON i.num_contrat = c.num_contrat
+                             WHERE (p IS NULL OR c.num_contrat = p) AND c.periode_entretien IS NOT NULL
+                               AND (c.type_entretien = '' OR i.objet = c.type_entretien)
+                            UNION ALL
+                            SELECT c.num_contrat, c.date_debut
+                              FROM contrat c
+                             WHERE (p IS NULL OR c.num_contrat = p) AND c.periode_entretien IS NOT NULL
+                               AND NOT EXISTS (SELECT 1 FROM intervention i
+                                                WHERE i.num_contrat = c.num_contrat
+                                                  AND i.date_interv < c.date_debut
+                                                  AND (c.type_entretien = '' OR i.objet = c.type_entretien))
+                           ) a
+                   ) v
+              JOIN contrat c ON c.num_contrat = v.num_contrat) r
+     WHERE premier_jour <= dernier_jour;
+END $$
+
+-- Refait les intervalles de retard du contrat p, dans la transaction de
+-- l'écriture qui change ses visites ou sa période. La ligne du contrat dans
+-- contrat_resume, verrouillée d'abord, range à la file deux postes qui
+-- écrivent au même moment des visites du même contrat : le second relit
+-- les visites une fois celles du premier validées.
+DROP PROCEDURE IF EXISTS priv_retard_contrat $$
+CREATE PROCEDURE priv_retard_contrat(IN p VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+  SQL SECURITY DEFINER
+BEGIN
+  DECLARE verrou INT;
+  IF @chargement_en_masse IS NULL THEN
+    SELECT COUNT(*) INTO verrou FROM contrat_resume WHERE num_contrat = p FOR UPDATE;
+    DELETE FROM resume_retard WHERE num_contrat = p;
+    CALL priv_retard_calculer(p);
+  END IF;
+END $$
+
+-- Refait tous les résumés du tableau de bord à partir des tables de base :
+-- après un chargement qui ne passe pas par les déclencheurs (TRUNCATE,
+-- mise à jour de la base).
+DROP PROCEDURE IF EXISTS priv_resumes_refaire $$
+CREATE PROCEDURE priv_resumes_refaire()
+  SQL SECURITY DEFINER
+BEGIN
+  DECLARE tmp_avant, heap_avant BIGINT UNSIGNED;
+  -- Regroupées dans l'ordre d'un index, sans table de tri.
+  DELETE FROM resume_activite;
+  INSERT INTO resume_activite (jour, num_cons, interventions)
+    SELECT date_interv, num_cons, COUNT(*) FROM intervention GROUP BY num_cons, date_interv;
+  DELETE FROM resume_ca;
+  INSERT INTO resume_ca (num_interv, code_prest, jour, lignes, montant)
+    SELECT lf.num_interv, lf.code_prest, MIN(i.date_interv), COUNT(*), SUM(lf.montant)
+      FROM ligne_facture lf FORCE INDEX (ix_ligne_ca)
+      STRAIGHT_JOIN intervention i ON i.num_interv = lf.num_interv
+     GROUP BY lf.num_interv, lf.code_prest;
+  -- Les visites de tous les contrats, avec la suivante de chacune, tiennent
+  -- en mémoire le temps de ce calcul : sur disque, il durerait trois fois
+  -- plus.
+  SET tmp_avant = @@tmp_table_size, heap_avant = @@max_heap_table_size;
+  SET SESSION tmp_table_size = 268435456, max_heap_table_size = 268435456;
+  DELETE FROM resume_retard;
+  CALL priv_retard_calculer(NULL);
+  SET SESSION tmp_table_size = tmp_avant, max_heap_table_size = heap_avant;
+END $$
+
 -- Le chiffre d'affaires HT d'une période, par prestation, dans
 -- tmp_ca_prestation (code_prest, libelle, montant) : la seule source des
 -- montants du tableau de bord. Aujourd'hui les lignes de facture des
--- interventions de la période.
+-- interventions de la période, lues dans leur résumé.
 DROP PROCEDURE IF EXISTS priv_ca_par_prestation $$
 CREATE PROCEDURE priv_ca_par_prestation(IN p_debut DATE, IN p_fin DATE)
   SQL SECURITY DEFINER
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS tmp_ca_prestation;
-  -- Les deux index suffisent ; le libellé est celui du catalogue.
+  -- Le libellé est celui du catalogue.
   CREATE TEMPORARY TABLE tmp_ca_prestation ENGINE=MEMORY
     SELECT t.code_prest, p.libelle, t.montant
-      FROM (SELECT lf.code_prest, SUM(lf.montant) AS montant
-              FROM intervention i FORCE INDEX (ix_interv_date)
-              JOIN ligne_facture lf FORCE INDEX (ix_ligne_ca) ON lf.num_interv = i.num_interv
-             WHERE i.date_interv BETWEEN p_debut AND p_fin
-             GROUP BY lf.code_prest) t
+      FROM (SELECT code_prest, SUM(montant) AS montant
+              FROM resume_ca FORCE INDEX (ix_ca_jour)
+             WHERE jour BETWEEN p_debut AND p_fin
+             GROUP BY code_prest) t
       JOIN prestation p ON p.code_prest = t.code_prest;
 END $$
 
 -- Les contrats dont la visite d'entretien était en retard au jour p_jour,
--- des visites faites jusqu'à ce jour-là. La règle de fn_prochaine_visite
--- écrite dans la requête : appelée pour chacun des contrats, la fonction
--- coûterait plus que leurs lectures d'index.
+-- des visites faites jusqu'à ce jour-là : ceux d'un intervalle de retard
+-- qui le contient.
 DROP FUNCTION IF EXISTS fn_visites_en_retard $$
 CREATE FUNCTION fn_visites_en_retard(p_jour DATE)
   RETURNS INT
   READS SQL DATA
 BEGIN
-  RETURN (SELECT COUNT(*) FROM (
-    SELECT c.date_fin,
-           DATE_ADD(IFNULL(IF(c.type_entretien = '',
-                              (SELECT MAX(i.date_interv) FROM intervention i
-                                WHERE i.num_contrat = c.num_contrat AND i.date_interv <= p_jour),
-                              (SELECT MAX(i.date_interv) FROM intervention i
-                                WHERE i.num_contrat = c.num_contrat AND i.objet = c.type_entretien
-                                  AND i.date_interv <= p_jour)),
-                           c.date_debut),
-                    INTERVAL c.periode_entretien MONTH) AS echeance
-      FROM contrat c
-     WHERE c.periode_entretien IS NOT NULL AND c.date_debut <= p_jour
-       AND (c.date_fin IS NULL OR c.date_fin >= p_jour)) e
-   WHERE e.echeance < p_jour AND (e.date_fin IS NULL OR e.echeance <= e.date_fin));
+  RETURN (SELECT COUNT(*) FROM resume_retard WHERE dernier_jour >= p_jour AND premier_jour <= p_jour);
 END $$
 
 -- Le tableau de bord du p_debut au p_fin (aaaa-mm-jj : un mois ou une
@@ -313,8 +450,8 @@ BEGIN
     precedent DECIMAL(16,2) NOT NULL
   ) ENGINE=MEMORY DEFAULT CHARSET=utf8mb4;
 
-  SELECT COUNT(*) INTO n FROM intervention WHERE date_interv BETWEEN v_debut AND v_jour;
-  SELECT COUNT(*) INTO n_a FROM intervention WHERE date_interv BETWEEN a_debut AND a_jour;
+  SELECT IFNULL(SUM(interventions), 0) INTO n FROM resume_activite WHERE jour BETWEEN v_debut AND v_jour;
+  SELECT IFNULL(SUM(interventions), 0) INTO n_a FROM resume_activite WHERE jour BETWEEN a_debut AND a_jour;
 
   CALL priv_ca_par_prestation(a_debut, a_jour);
   DROP TEMPORARY TABLE IF EXISTS tmp_ca_precedent;
@@ -339,9 +476,10 @@ BEGIN
   CALL priv_tmp_nom_conseiller();
   INSERT INTO tmp_tableau_bord
     SELECT 'conseiller', ROW_NUMBER() OVER (ORDER BY k.courant DESC, k.num_cons), n.nom_cons, k.courant, k.precedent
-      FROM (SELECT num_cons, SUM(date_interv >= v_debut) AS courant, SUM(date_interv <= a_fin) AS precedent
-              FROM intervention FORCE INDEX (ix_interv_date)
-             WHERE date_interv BETWEEN a_debut AND a_fin OR date_interv BETWEEN v_debut AND v_fin
+      FROM (SELECT num_cons, SUM(IF(jour >= v_debut, interventions, 0)) AS courant,
+                   SUM(IF(jour <= a_fin, interventions, 0)) AS precedent
+              FROM resume_activite
+             WHERE jour BETWEEN a_debut AND a_fin OR jour BETWEEN v_debut AND v_fin
              GROUP BY num_cons) k
       JOIN tmp_nom_conseiller n ON n.num_cons = k.num_cons
      WHERE k.courant > 0

@@ -27,6 +27,9 @@ DROP TABLE IF EXISTS facture_ligne;
 DROP TABLE IF EXISTS facture;
 DROP TABLE IF EXISTS numerotation;
 DROP TABLE IF EXISTS societe;
+DROP TABLE IF EXISTS resume_retard;
+DROP TABLE IF EXISTS resume_ca;
+DROP TABLE IF EXISTS resume_activite;
 DROP TABLE IF EXISTS contrat_resume;
 DROP TABLE IF EXISTS ligne_facture_retiree;
 DROP TABLE IF EXISTS ligne_facture;
@@ -289,6 +292,59 @@ CREATE TABLE contrat_resume (
   PRIMARY KEY (num_contrat),
   KEY ix_resume_cl (num_cl),
   KEY ix_resume_echeance (echeance_visite)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Les résumés du tableau de bord, données dérivées comme contrat_resume :
+-- entretenus par les déclencheurs de triggers.sql dans la transaction de
+-- chaque écriture, refaits des tables de base par priv_resumes_refaire
+-- après un chargement en masse (TRUNCATE, mise à jour). Ne pas les écrire
+-- directement.
+--
+-- Le jour, et non le mois : une période quelconque (jusqu'à aujourd'hui au
+-- milieu d'un mois) se lit exactement, sans relire les tables de base à ses
+-- bords.
+
+-- Le nombre d'interventions de chaque conseiller, chaque jour. Pas de
+-- ligne à zéro. Deux postes ne se disputent une ligne que s'ils
+-- enregistrent au même moment une intervention du même conseiller le même
+-- jour.
+CREATE TABLE resume_activite (
+  jour          DATE        NOT NULL,
+  num_cons      VARCHAR(20) COLLATE utf8mb4_bin NOT NULL,
+  interventions INT         NOT NULL,
+  PRIMARY KEY (jour, num_cons)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Le chiffre d'affaires HT des lignes de facture de chaque intervention
+-- par prestation, au jour de l'intervention, et le nombre de ces lignes
+-- (une prestation facturée à 0 € figure au tableau de bord ; pas de ligne
+-- sans ligne de facture). Une ligne par intervention et non par jour : deux
+-- postes qui enregistrent au même moment les factures de deux
+-- interventions du même jour n'écrivent pas la même ligne, ce qu'une
+-- grappe refuserait à l'un des deux. La période se lit dans l'index du
+-- jour, sans aller chercher l'intervention de chaque ligne de facture.
+CREATE TABLE resume_ca (
+  num_interv VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  jour       DATE          NOT NULL,
+  lignes     INT           NOT NULL,
+  montant    DECIMAL(16,2) NOT NULL,
+  PRIMARY KEY (num_interv, code_prest),
+  KEY ix_ca_jour (jour, code_prest, montant)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Les jours où la visite d'entretien de chaque contrat est en retard, en
+-- intervalles (du premier au dernier jour compris ; un retard qui dure
+-- encore finit le 9999-12-31) : les contrats en retard un jour J sont ceux
+-- d'un intervalle qui le contient, une courte lecture de l'index. Refaits
+-- pour un contrat (priv_retard_contrat) à chaque écriture de ses visites ou
+-- de sa période.
+CREATE TABLE resume_retard (
+  num_contrat  VARCHAR(20) COLLATE utf8mb4_bin NOT NULL,
+  premier_jour DATE        NOT NULL,
+  dernier_jour DATE        NOT NULL,
+  PRIMARY KEY (num_contrat, premier_jour),
+  KEY ix_retard_jour (dernier_jour, premier_jour)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Les personnes qui se connectent : chacune est un compte du serveur (qui

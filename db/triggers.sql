@@ -1,6 +1,7 @@
 -- GESTINTERV : déclencheurs qui entretiennent contrat_resume (voir
 -- schema.sql), visites d'entretien comprises (priv_resume_visite, dans
--- procedures_planning.sql), ceux qui gardent intacts les documents émis,
+-- procedures_planning.sql), et les résumés du tableau de bord (resume_*,
+-- mêmes procédures), ceux qui gardent intacts les documents émis,
 -- et ceux qui gardent l'historique tel qu'il a été écrit. Ceux qui
 -- l'écrivent, un jeu par table, sont générés d'après les colonnes de
 -- chaque table par scripts/db-load (history_triggers).
@@ -27,6 +28,7 @@ BEGIN
           NEW.num_cl,
           IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
   CALL priv_resume_visite(NEW.num_contrat);
+  CALL priv_retard_contrat(NEW.num_contrat);
 END $$
 
 CREATE OR REPLACE TRIGGER trg_contrat_au AFTER UPDATE ON contrat FOR EACH ROW
@@ -38,11 +40,16 @@ BEGIN
           NEW.num_cl,
           IFNULL((SELECT nom_cl FROM client WHERE num_cl = NEW.num_cl), ''));
   CALL priv_resume_visite(NEW.num_contrat);
+  CALL priv_retard_contrat(NEW.num_contrat);
+  IF NEW.num_contrat <> OLD.num_contrat THEN
+    DELETE FROM resume_retard WHERE num_contrat = OLD.num_contrat;
+  END IF;
 END $$
 
 CREATE OR REPLACE TRIGGER trg_contrat_ad AFTER DELETE ON contrat FOR EACH ROW
 BEGIN
   DELETE FROM contrat_resume WHERE num_contrat = OLD.num_contrat;
+  DELETE FROM resume_retard WHERE num_contrat = OLD.num_contrat;
 END $$
 
 CREATE OR REPLACE TRIGGER trg_site_au AFTER UPDATE ON site FOR EACH ROW
@@ -59,10 +66,15 @@ BEGIN
 END $$
 
 -- Une intervention ajoutée, changée, déplacée ou supprimée peut être la
--- dernière visite de son contrat (de l'ancien et du nouveau, s'il change).
+-- dernière visite de son contrat (de l'ancien et du nouveau, s'il change),
+-- et compte au jour et au conseiller qu'elle a, avec ses lignes de facture.
+-- Une intervention se supprime après ses lignes (la clé étrangère l'exige) :
+-- chacune s'est décomptée elle-même.
 CREATE OR REPLACE TRIGGER trg_intervention_ai AFTER INSERT ON intervention FOR EACH ROW
 BEGIN
   CALL priv_resume_visite_ajout(NEW.num_contrat, NEW.date_interv, NEW.objet);
+  CALL priv_retard_contrat(NEW.num_contrat);
+  CALL priv_resume_activite(NEW.date_interv, NEW.num_cons, 1);
 END $$
 
 CREATE OR REPLACE TRIGGER trg_intervention_au AFTER UPDATE ON intervention FOR EACH ROW
@@ -70,15 +82,45 @@ BEGIN
   IF NOT (NEW.date_interv <=> OLD.date_interv AND NEW.objet <=> OLD.objet
           AND NEW.num_contrat <=> OLD.num_contrat) THEN
     CALL priv_resume_visite(NEW.num_contrat);
+    CALL priv_retard_contrat(NEW.num_contrat);
     IF NEW.num_contrat <> OLD.num_contrat THEN
       CALL priv_resume_visite(OLD.num_contrat);
+      CALL priv_retard_contrat(OLD.num_contrat);
     END IF;
+  END IF;
+  IF NOT (NEW.date_interv <=> OLD.date_interv AND NEW.num_cons <=> OLD.num_cons) THEN
+    CALL priv_resume_activite(OLD.date_interv, OLD.num_cons, -1);
+    CALL priv_resume_activite(NEW.date_interv, NEW.num_cons, 1);
+  END IF;
+  IF NEW.date_interv <> OLD.date_interv THEN
+    CALL priv_resume_ca_jour(NEW.num_interv, NEW.date_interv);
   END IF;
 END $$
 
 CREATE OR REPLACE TRIGGER trg_intervention_ad AFTER DELETE ON intervention FOR EACH ROW
 BEGIN
   CALL priv_resume_visite(OLD.num_contrat);
+  CALL priv_retard_contrat(OLD.num_contrat);
+  CALL priv_resume_activite(OLD.date_interv, OLD.num_cons, -1);
+END $$
+
+CREATE OR REPLACE TRIGGER trg_ligne_facture_ai AFTER INSERT ON ligne_facture FOR EACH ROW
+BEGIN
+  CALL priv_resume_ca_ligne(NEW.num_interv, NEW.code_prest, NEW.montant, 1);
+END $$
+
+CREATE OR REPLACE TRIGGER trg_ligne_facture_au AFTER UPDATE ON ligne_facture FOR EACH ROW
+BEGIN
+  IF NOT (NEW.num_interv <=> OLD.num_interv AND NEW.code_prest <=> OLD.code_prest
+          AND NEW.montant <=> OLD.montant) THEN
+    CALL priv_resume_ca_ligne(OLD.num_interv, OLD.code_prest, OLD.montant, -1);
+    CALL priv_resume_ca_ligne(NEW.num_interv, NEW.code_prest, NEW.montant, 1);
+  END IF;
+END $$
+
+CREATE OR REPLACE TRIGGER trg_ligne_facture_ad AFTER DELETE ON ligne_facture FOR EACH ROW
+BEGIN
+  CALL priv_resume_ca_ligne(OLD.num_interv, OLD.code_prest, OLD.montant, -1);
 END $$
 
 -- L'historique ne se modifie ni ne s'efface, pas même par une procédure :

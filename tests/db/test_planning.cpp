@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <mysql.h>
 
 namespace {
 
@@ -50,6 +51,7 @@ INSERT INTO intervention (num_interv, date_interv, heure_arr, heure_dep, objet, 
 )sql";
 
 const char* const cleanup = R"sql(
+DELETE FROM ligne_facture WHERE num_interv LIKE 'TP-%';
 DELETE FROM intervention WHERE num_interv LIKE 'TP-%';
 DELETE FROM contrat WHERE num_contrat LIKE 'TP-%';
 DELETE FROM conseiller WHERE num_cons LIKE 'TP-%';
@@ -435,6 +437,77 @@ private slots:
     void dashboard_period_refused() {
         QCOMPARE(refusal([] { whole(modele.tableau_bord_flux("2025-12-31", "2025-01-01")); }),
                  "Période du tableau de bord invalide : un mois ou une année.");
+    }
+
+    // The dashboard reads summaries that every write keeps: after saves, moves, line changes, a deletion and
+    // contract changes, each summary is what a rebuild from the tables makes, and the late visits counted
+    // from it on any day are those the rule finds in the visits themselves.
+    void summaries_follow_every_write() {
+        const QDate d = today();
+        auto day = [&](int days) { return iso(d.addDays(days)).toStdString(); };
+        auto version = [](const char* num) {
+            return admin().scalar(std::string("SELECT version FROM intervention WHERE num_interv = '") + num +
+                                  "'");
+        };
+        // Only a bulk load by the administrator may leave them to a rebuild: a workstation cannot.
+        QCOMPARE(mysql_query(modele.native_handle(), "SET @chargement_en_masse = 1"), 0);
+        modele.intervention_insert("TP-R1", "TP-CT6", "TP-CS1", day(-40), "09:00", "10:00", "Entretien TP");
+        modele.intervention_facture_insert("TP-R1", "DEP01", "2");
+        modele.intervention_facture_insert("TP-R1", "MO01", "1");
+        modele.intervention_insert("TP-R2", "TP-CT3", "TP-CS2", day(-400), "", "", "Fuite");
+        modele.intervention_facture_insert("TP-R2", "DEP01", "1");
+        modele.intervention_facture_insert("TP-R2", "MO01", "3");
+        modele.intervention_insert("TP-R3", "TP-CT7", "TP-CS1", day(-400), "", "", "Fuite");
+        modele.intervention_facture_insert("TP-R3", "MO01", "1");
+        // The form rewrites an intervention's lines: one fewer, another quantity.
+        modele.intervention_facture_delete("TP-R1");
+        modele.intervention_facture_insert("TP-R1", "DEP01", "3");
+        // Moved to another day with its lines, then to another advisor and contract.
+        modele.intervention_deplacer("TP-R2", day(-20), "", "", version("TP-R2"));
+        modele.intervention_update("TP-R2", "TP-CT7", "TP-CS1", day(-20), "", "", "Fuite", version("TP-R2"));
+        // Deleted with its lines.
+        modele.intervention_delete("TP-R3", version("TP-R3"));
+        // A contract's period, another's type, a third one's end.
+        admin().run("UPDATE contrat SET periode_entretien = 6 WHERE num_contrat = 'TP-CT1'");
+        admin().run("UPDATE contrat SET type_entretien = '' WHERE num_contrat = 'TP-CT2'");
+        admin().run(
+            "UPDATE contrat SET date_fin = CURDATE() - INTERVAL 2 MONTH WHERE num_contrat = 'TP-CT7'");
+
+        // Late on day D, the rule written on its own: the last visit up to D (of the contract's type, or any)
+        // or else the contract's start, plus the period, fell before D; the contract ran on D and until then.
+        const std::string en_retard = R"sql(
+            SELECT COUNT(*) FROM (
+              SELECT c.date_fin, DATE_ADD(IFNULL((SELECT MAX(i.date_interv) FROM intervention i
+                       WHERE i.num_contrat = c.num_contrat AND i.date_interv <= @D
+                         AND (c.type_entretien = '' OR i.objet = c.type_entretien)), c.date_debut),
+                     INTERVAL c.periode_entretien MONTH) AS due
+                FROM contrat c WHERE c.periode_entretien > 0 AND c.date_debut <= @D) d
+             WHERE d.due < @D AND (d.date_fin IS NULL OR (d.date_fin >= @D AND d.due <= d.date_fin)))sql";
+        for (int days : {0, -1, -21, -40, -61, -62, -366, -400, -800, -2000}) {
+            admin().run("SET @D = '" + day(days) + "'");
+            QCOMPARE(admin().scalar("SELECT fn_visites_en_retard(@D)"), admin().scalar(en_retard));
+        }
+
+        const struct {
+            std::string table, columns;
+        } summaries[] = {{"resume_activite", "jour, num_cons, interventions"},
+                         {"resume_ca", "num_interv, code_prest, jour, lignes, montant"},
+                         {"resume_retard", "num_contrat, premier_jour, dernier_jour"}};
+        for (const auto& [table, columns] : summaries)
+            admin().run("CREATE OR REPLACE TEMPORARY TABLE tenu_" + table + " AS SELECT * FROM " + table);
+        admin().run("CALL priv_resumes_refaire()");
+        for (const auto& [table, columns] : summaries) {
+            auto only_in = [&](const std::string& a, const std::string& b) {
+                return "SELECT CONCAT_WS(' ', '" + a + "', " + columns + ") AS r FROM (SELECT " + columns +
+                       " FROM " + a + " EXCEPT SELECT " + columns + " FROM " + b + ") t";
+            };
+            const std::string differences = admin().scalar(
+                "SELECT IFNULL(GROUP_CONCAT(r SEPARATOR '; '), '') FROM (" + only_in("tenu_" + table, table) +
+                " UNION ALL " + only_in(table, "tenu_" + table) + ") x");
+            QVERIFY2(differences.empty(), (table + ": " + differences).c_str());
+        }
+        for (const char* num : {"TP-R1", "TP-R2"})
+            modele.intervention_delete(num, version(num));
     }
 
 private:

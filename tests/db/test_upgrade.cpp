@@ -385,6 +385,32 @@ private slots:
             std::string("41234567800017|15000.00|FR33412345678|12.15"));
     }
 
+    // An upgraded database's dashboard reads summaries filled from its rows: every intervention and every
+    // invoice line counted, and on any day the contracts the rule finds late in their visits.
+    void upgraded_dashboard_summaries_filled() {
+        make_previous_release();
+        const Finished upgrade = db_load(upgraded, {"--upgrade"});
+        QVERIFY2(upgrade.ok, qPrintable(upgrade.output));
+        const std::string db = std::string(upgraded) + ".";
+        QCOMPARE(admin.scalar("SELECT SUM(interventions) FROM " + db + "resume_activite"),
+                 admin.scalar("SELECT COUNT(*) FROM " + db + "intervention"));
+        QCOMPARE(admin.scalar("SELECT CONCAT(SUM(lignes), ' ', SUM(montant)) FROM " + db + "resume_ca"),
+                 admin.scalar("SELECT CONCAT(COUNT(*), ' ', SUM(montant)) FROM " + db + "ligne_facture"));
+        for (const char* day : {"2019-06-30", "2021-01-01", "2023-12-31"}) {
+            const std::string d = std::string("'") + day + "'";
+            const std::string late = admin.scalar(
+                "SELECT COUNT(*) FROM (SELECT c.date_fin, DATE_ADD(IFNULL((SELECT MAX(i.date_interv) FROM " +
+                db + "intervention i WHERE i.num_contrat = c.num_contrat AND i.date_interv <= " + d +
+                " AND (c.type_entretien = '' OR i.objet = c.type_entretien)), c.date_debut), INTERVAL "
+                "c.periode_entretien MONTH) AS due FROM " +
+                db + "contrat c WHERE c.periode_entretien > 0 AND c.date_debut <= " + d +
+                ") e WHERE e.due < " + d + " AND (e.date_fin IS NULL OR (e.date_fin >= " + d +
+                " AND e.due <= e.date_fin))");
+            QVERIFY(late != "0");
+            QCOMPARE(admin.scalar("SELECT " + db + "fn_visites_en_retard(" + d + ")"), late);
+        }
+    }
+
     void refused_without_a_database() {
         const Finished missing = db_load("gi_maj_absente", {"--upgrade"});
         QVERIFY(!missing.ok);

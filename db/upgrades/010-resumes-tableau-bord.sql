@@ -1,0 +1,37 @@
+-- Les résumés du tableau de bord : les interventions de chaque conseiller
+-- jour par jour, le chiffre d'affaires de chaque intervention par
+-- prestation, et les
+-- intervalles de retard des visites d'entretien de chaque contrat (voir
+-- schema.sql).
+--
+-- Créés vides ici ; scripts/db-load les remplit ensuite des tables de base
+-- (priv_resumes_refaire, chargée avec les procédures), puis les
+-- déclencheurs les tiennent à jour.
+--
+-- Rejouable : tables créées si elles manquent ; aucune donnée saisie n'est
+-- touchée.
+
+CREATE TABLE IF NOT EXISTS resume_activite (
+  jour          DATE        NOT NULL,
+  num_cons      VARCHAR(20) COLLATE utf8mb4_bin NOT NULL,
+  interventions INT         NOT NULL,
+  PRIMARY KEY (jour, num_cons)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS resume_ca (
+  num_interv VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  jour       DATE          NOT NULL,
+  lignes     INT           NOT NULL,
+  montant    DECIMAL(16,2) NOT NULL,
+  PRIMARY KEY (num_interv, code_prest),
+  KEY ix_ca_jour (jour, code_prest, montant)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS resume_retard (
+  num_contrat  VARCHAR(20) COLLATE utf8mb4_bin NOT NULL,
+  premier_jour DATE        NOT NULL,
+  dernier_jour DATE        NOT NULL,
+  PRIMARY KEY (num_contrat, premier_jour),
+  KEY ix_retard_jour (dernier_jour, premier_jour)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
