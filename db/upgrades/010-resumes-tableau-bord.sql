@@ -1,8 +1,7 @@
 -- Les résumés du tableau de bord : les interventions de chaque conseiller
 -- jour par jour, le chiffre d'affaires de chaque intervention par
--- prestation, et les
--- intervalles de retard des visites d'entretien de chaque contrat (voir
--- schema.sql).
+-- prestation, et les intervalles de retard des visites d'entretien de
+-- chaque contrat (voir schema.sql).
 --
 -- Créés vides ici ; scripts/db-load les remplit ensuite des tables de base
 -- (priv_resumes_refaire, chargée avec les procédures), puis les
