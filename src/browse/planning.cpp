@@ -169,8 +169,12 @@ void TGrillePlanning::paintEvent(QPaintEvent*) {
         painter.setPen(rv.conflit ? QColor(0xb0, 0x00, 0x00) : QColor(0x2a, 0x5d, 0x8f));
         painter.setBrush(rv.conflit ? QColor(0xf8, 0xc8, 0xc8) : QColor(0xd0, 0xe2, 0xf4));
         painter.drawRect(r);
+        // Everyone's week puts dozens of visits side by side in a day: a box too narrow for a few letters
+        // shows none, and laying its text out would only slow the drawing down.
+        const QRect texte = r.adjusted(3, 1, -2, -1);
+        if (texte.width() < 3 * fontMetrics().averageCharWidth()) continue;
         painter.setPen(Qt::black);
-        painter.drawText(r.adjusted(3, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, rv.titre);
+        painter.drawText(texte, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, rv.titre);
     }
 }
 
