@@ -14,12 +14,14 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
@@ -130,6 +132,17 @@ int TGrillePlanning::indice_en(QPoint p) const {
     for (int i = int(rendez_vous_.size()) - 1; i >= 0; --i)
         if (cadre(i).contains(p)) return i;
     return -1;
+}
+
+bool TGrillePlanning::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int i = indice_en(help->pos());
+    if (i < 0)
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), rendez_vous_[i].titre, this, cadre(i));
+    return true;
 }
 
 void TGrillePlanning::paintEvent(QPaintEvent*) {

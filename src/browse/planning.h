@@ -56,6 +56,8 @@ public:
     std::function<void(const TRendezVous&, QDate, QTime)> deplacer;
 
 protected:
+    // A box's whole text under the pointer: most boxes of everyone's week are too narrow to show it.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

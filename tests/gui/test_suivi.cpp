@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -182,6 +183,11 @@ private slots:
         QCOMPARE(int(grille->rendez_vous().size()), 2);
         for (const auto& rv : grille->rendez_vous())
             QVERIFY2(rv.conflit, rv.num.c_str()); // one advisor at two places at 09:30
+        // Under the pointer, a box shows its whole text, which a narrow box cannot.
+        const QPoint dessus = grille->cadre(1).center();
+        QHelpEvent survol(QEvent::ToolTip, dessus, grille->mapToGlobal(dessus));
+        QApplication::sendEvent(grille, &survol);
+        QCOMPARE(QToolTip::text(), grille->rendez_vous()[1].titre);
 
         // One day to the right, down by two hours.
         // The next day's column: boxes side by side take a part of their day's width only.
