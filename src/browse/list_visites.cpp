@@ -72,6 +72,9 @@ void Tf_list_visites::affi_page() {
     for (int c = 0; c < type; ++c)
         autres += sg_liste->columnWidth(c);
     sg_liste->setColumnWidth(type, std::max(120, sg_liste->viewport()->width() - autres));
+    // Shortened, the type is read whole under the pointer.
+    for (int r = 1; r < sg_liste->RowCount(); ++r)
+        if (auto* cell = sg_liste->item(r - 1, type)) cell->setToolTip(cell->text());
 }
 
 std::vector<std::string> Tf_list_visites::export_titles() const {

@@ -91,6 +91,7 @@ private slots:
         const int r = int(contrats.indexOf("CT0006")) + 1;
         QCOMPARE(grid->Cells(3, r), "en retard");
         QCOMPARE(grid->item(r - 1, 3)->foreground().color(), QColor(Qt::red));
+        QCOMPARE(grid->item(r - 1, 8)->toolTip(), "Entretien annuel de la chaudière");
 
         grid->setRow(r);
         f_list_visites->btn_planifier->click();
