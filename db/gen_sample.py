@@ -280,8 +280,8 @@ def main():
            ["num_interv", "code_prest", "libelle", "tarif", "unite", "qte", "montant", "taux_tva"],
            lignes)
 
-    facturation(out, interventions, lignes)
-    visites_entretien(out, contrat_rows, conseillers)
+    visites, lignes_visites = visites_entretien(out, contrat_rows, conseillers)
+    facturation(out, interventions, lignes, visites, lignes_visites)
 
     sys.stdout.write("\n".join(out))
 
@@ -333,6 +333,7 @@ def visites_entretien(out, contrats, conseillers):
            ["num_interv", "date_interv", "heure_arr", "heure_dep", "objet", "num_contrat", "num_cons"], rows)
     insert(out, "ligne_facture",
            ["num_interv", "code_prest", "libelle", "tarif", "unite", "qte", "montant", "taux_tva"], lignes)
+    return rows, lignes
 
 
 def tva_intracom(siren):
@@ -340,19 +341,40 @@ def tva_intracom(siren):
     return "FR%02d%d" % ((12 + 3 * (siren % 97)) % 97, siren)
 
 
-def facturation(out, interventions, lignes):
-    """Les mentions légales de la société, les interventions de l'automne 2026
-    facturées trois jours après, des règlements (complets, partiels, aucun :
-    certaines factures sont en retard) et un avoir. Émises par les procédures
-    internes, à leur date : numéros, copies et totaux sont ceux du serveur."""
+def ttc(montants):
+    ht = sum(montants)
+    return ht + (ht * TAUX_NORMAL / 100).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+
+
+def facturation(out, interventions, lignes, visites, lignes_visites):
+    """Les mentions légales de la société ; les interventions (visites
+    d'entretien comprises) de 2024 et 2025 facturées trois jours après et
+    réglées, sauf une, reprise par un avoir ; celles de l'automne 2026
+    facturées de même, avec des règlements complets, partiels ou aucun
+    (certaines factures sont en retard) et un avoir. Émises par les
+    procédures internes, à leur date, dans l'ordre des dates : numéros,
+    copies et totaux sont ceux du serveur."""
     out.append("UPDATE societe SET raison_sociale = 'Confort Rhône Maintenance', forme_juridique = 'SARL', "
                "adresse = '24 rue Servient', cp = '69003', ville = 'Lyon', tel = '04 78 60 12 34', "
                "siret = '41234567800017', rcs_ville = 'Lyon', capital = 15000.00, "
                "tva_intracom = 'FR83412345678', delai_paiement = 30, taux_penalites = 12.15, "
                "jours_fermes = 'dimanche' WHERE id = 1;")
     montants = {}
-    for num, code, libelle, tarif, unite, qte, montant, taux in lignes:
+    for num, code, libelle, tarif, unite, qte, montant, taux in lignes + lignes_visites:
         montants.setdefault(num, []).append(montant)
+    anciennes = sorted((d + dt.timedelta(days=3), num) for num, d, _a, _h, _o, _ct, _c in interventions + visites
+                       if dt.date(2024, 1, 1) <= d and d + dt.timedelta(days=3) <= dt.date(2025, 12, 31)
+                       and num in montants)
+    modes = ["chèque", "virement", "carte", "espèces"]
+    for i, (emise, num) in enumerate(anciennes):
+        out.append("CALL priv_facture_emettre(%s, %s, @numero);" % (q(num), q(emise)))
+        if (emise.year, i % 97) == (2025, 40):
+            out.append("CALL priv_avoir_emettre(@numero, '', '', %s, @avoir);"
+                       % q(emise + dt.timedelta(days=5)))
+            continue
+        reglement = emise + dt.timedelta(days=20)
+        out.append("CALL priv_paiement_enregistrer(@numero, %s, %s, %s, %s);"
+                   % (q(reglement), q(str(ttc(montants[num]))), q(modes[i % 4]), q(reglement)))
     facturees = [(num, d, ct) for num, d, _a, _h, _o, ct, _c in interventions
                  if dt.date(2026, 9, 1) <= d <= dt.date(2026, 11, 30) and num in montants]
     clients = {}
@@ -366,8 +388,7 @@ def facturation(out, interventions, lignes):
     for i, (num, d, _ct) in enumerate(facturees):
         emise = d + dt.timedelta(days=3)
         out.append("CALL priv_facture_emettre(%s, %s, @numero);" % (q(num), q(emise)))
-        ht = sum(montants[num])
-        ttc = ht + (ht * TAUX_NORMAL / 100).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+        du = ttc(montants[num])
         reglement = emise + dt.timedelta(days=12)
         if i == 3:
             out.append("CALL priv_avoir_emettre(@numero, '', '', %s, @avoir);" % q(reglement))
@@ -375,14 +396,13 @@ def facturation(out, interventions, lignes):
         if reglement > dt.date(2026, 12, 13):
             continue
         if i % 4 == 0:
-            paye = ttc
+            paye = du
         elif i % 4 == 1:
-            paye = (ttc / 2).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+            paye = (du / 2).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
         else:
             continue
-        mode = ["chèque", "virement", "carte", "espèces"][i % 4]
         out.append("CALL priv_paiement_enregistrer(@numero, %s, %s, %s, %s);"
-                   % (q(reglement), q(str(paye)), q(mode), q(reglement)))
+                   % (q(reglement), q(str(paye)), q(modes[i % 4]), q(reglement)))
     out.append("")
 
 

@@ -259,42 +259,21 @@ BEGIN
   END IF;
 END $$
 
--- Une ligne de facture de l'intervention p_interv, de la prestation
--- p_prest, de p_montant HT, comptée (p_signe = 1) ou décomptée (-1).
+-- La ligne d'une facture ou d'un avoir (p_facture) qui vient d'être émis,
+-- de la prestation p_prest, de p_montant HT : comptée au jour de son
+-- émission, en moins pour un avoir.
 DROP PROCEDURE IF EXISTS priv_resume_ca_ligne $$
 CREATE PROCEDURE priv_resume_ca_ligne(
-    IN p_interv  VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN p_facture INT UNSIGNED,
     IN p_prest   VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN p_montant DECIMAL(12,2),
-    IN p_signe   INT)
-  SQL SECURITY DEFINER
-BEGIN
-  DECLARE d DATE;
-  IF @chargement_en_masse IS NULL THEN
-    SET d = (SELECT date_interv FROM intervention WHERE num_interv = p_interv);
-  END IF;
-  -- Sans intervention (chargement sans contrôle des clés), rien à compter :
-  -- priv_resumes_refaire suit un tel chargement.
-  IF d IS NOT NULL THEN
-    INSERT INTO resume_ca (num_interv, code_prest, jour, lignes, montant)
-    VALUES (p_interv, p_prest, d, p_signe, p_signe * p_montant)
-      ON DUPLICATE KEY UPDATE lignes = lignes + VALUES(lignes), montant = montant + VALUES(montant);
-    IF p_signe < 0 THEN
-      DELETE FROM resume_ca WHERE num_interv = p_interv AND code_prest = p_prest AND lignes = 0;
-    END IF;
-  END IF;
-END $$
-
--- Les lignes de facture de l'intervention p_interv suivent celle-ci,
--- déplacée au p_jour.
-DROP PROCEDURE IF EXISTS priv_resume_ca_jour $$
-CREATE PROCEDURE priv_resume_ca_jour(
-    IN p_interv VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-    IN p_jour   DATE)
+    IN p_montant DECIMAL(12,2))
   SQL SECURITY DEFINER
 BEGIN
   IF @chargement_en_masse IS NULL THEN
-    UPDATE resume_ca SET jour = p_jour WHERE num_interv = p_interv;
+    INSERT INTO resume_ca (id_facture, code_prest, jour, lignes, montant)
+      SELECT id, p_prest, date_emission, 1, IF(nature = 'avoir', -p_montant, p_montant)
+        FROM facture WHERE id = p_facture
+      ON DUPLICATE KEY UPDATE lignes = lignes + 1, montant = montant + VALUES(montant);
   END IF;
 END $$
 
@@ -369,11 +348,12 @@ BEGIN
   INSERT INTO resume_activite (jour, num_cons, interventions)
     SELECT date_interv, num_cons, COUNT(*) FROM intervention GROUP BY num_cons, date_interv;
   DELETE FROM resume_ca;
-  INSERT INTO resume_ca (num_interv, code_prest, jour, lignes, montant)
-    SELECT lf.num_interv, lf.code_prest, MIN(i.date_interv), COUNT(*), SUM(lf.montant)
-      FROM ligne_facture lf FORCE INDEX (ix_ligne_ca)
-      STRAIGHT_JOIN intervention i ON i.num_interv = lf.num_interv
-     GROUP BY lf.num_interv, lf.code_prest;
+  INSERT INTO resume_ca (id_facture, code_prest, jour, lignes, montant)
+    SELECT f.id, fl.code_prest, f.date_emission, COUNT(*),
+           SUM(IF(f.nature = 'avoir', -fl.montant, fl.montant))
+      FROM facture f
+      JOIN facture_ligne fl ON fl.id_facture = f.id
+     GROUP BY f.id, fl.code_prest;
   -- Les visites de tous les contrats, avec la suivante de chacune, tiennent
   -- en mémoire le temps de ce calcul : sur disque, il durerait trois fois
   -- plus.
@@ -386,8 +366,8 @@ END $$
 
 -- Le chiffre d'affaires HT d'une période, par prestation, dans
 -- tmp_ca_prestation (code_prest, libelle, montant) : la seule source des
--- montants du tableau de bord. Aujourd'hui les lignes de facture des
--- interventions de la période, lues dans leur résumé.
+-- montants du tableau de bord. Celui des factures émises dans la période,
+-- moins celui des avoirs, lu dans son résumé.
 DROP PROCEDURE IF EXISTS priv_ca_par_prestation $$
 CREATE PROCEDURE priv_ca_par_prestation(IN p_debut DATE, IN p_fin DATE)
   SQL SECURITY DEFINER
@@ -418,9 +398,10 @@ END $$
 -- année), face à la même période un an plus tôt, en résultat de l'appel
 -- (lu en arrière-plan comme les listes) : rubrique (chiffre, prestation,
 -- conseiller), rang, libelle, courant, precedent. Chiffres : interventions réalisées (jusqu'à aujourd'hui),
--- et leur chiffre d'affaires HT, moyenne HT par intervention, visites
--- d'entretien en retard à la fin de la période (ou aujourd'hui) ;
--- prestations : les dix premières par chiffre d'affaires de la période ;
+-- chiffre d'affaires HT facturé (factures émises moins avoirs), moyenne HT
+-- par intervention, visites d'entretien en retard à la fin de la période
+-- (ou aujourd'hui) ; prestations : les dix premières par chiffre d'affaires
+-- de la période ;
 -- conseillers : le nombre de leurs interventions, les plus chargés d'abord.
 DROP PROCEDURE IF EXISTS sp_tableau_bord $$
 CREATE PROCEDURE sp_tableau_bord(

@@ -315,21 +315,20 @@ CREATE TABLE resume_activite (
   PRIMARY KEY (jour, num_cons)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- Le chiffre d'affaires HT des lignes de facture de chaque intervention
--- par prestation, au jour de l'intervention, et le nombre de ces lignes
--- (une prestation facturée à 0 € figure au tableau de bord ; pas de ligne
--- sans ligne de facture). Une ligne par intervention et non par jour : deux
--- postes qui enregistrent au même moment les factures de deux
--- interventions du même jour n'écrivent pas la même ligne, ce qu'une
--- grappe refuserait à l'un des deux. La période se lit dans l'index du
--- jour, sans aller chercher l'intervention de chaque ligne de facture.
+-- Le chiffre d'affaires HT émis : pour chaque facture ou avoir, le total HT
+-- de ses lignes par prestation, au jour de son émission, négatif pour un
+-- avoir, et le nombre de ces lignes (une prestation facturée à 0 € figure
+-- au tableau de bord). Écrit à l'émission, comme le document, qui ne change
+-- plus : chaque émission a ses propres lignes, deux postes qui émettent au
+-- même moment n'écrivent jamais la même. La période se lit dans l'index du
+-- jour, sans aller chercher le document de chaque ligne.
 CREATE TABLE resume_ca (
-  num_interv VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  id_facture INT UNSIGNED  NOT NULL,
   code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
   jour       DATE          NOT NULL,
   lignes     INT           NOT NULL,
   montant    DECIMAL(16,2) NOT NULL,
-  PRIMARY KEY (num_interv, code_prest),
+  PRIMARY KEY (id_facture, code_prest),
   KEY ix_ca_jour (jour, code_prest, montant)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 

@@ -67,9 +67,7 @@ END $$
 
 -- Une intervention ajoutée, changée, déplacée ou supprimée peut être la
 -- dernière visite de son contrat (de l'ancien et du nouveau, s'il change),
--- et compte au jour et au conseiller qu'elle a, avec ses lignes de facture.
--- Une intervention se supprime après ses lignes (la clé étrangère l'exige) :
--- chacune s'est décomptée elle-même.
+-- et compte au jour et au conseiller qu'elle a.
 CREATE OR REPLACE TRIGGER trg_intervention_ai AFTER INSERT ON intervention FOR EACH ROW
 BEGIN
   CALL priv_resume_visite_ajout(NEW.num_contrat, NEW.date_interv, NEW.objet);
@@ -92,9 +90,6 @@ BEGIN
     CALL priv_resume_activite(OLD.date_interv, OLD.num_cons, -1);
     CALL priv_resume_activite(NEW.date_interv, NEW.num_cons, 1);
   END IF;
-  IF NEW.date_interv <> OLD.date_interv THEN
-    CALL priv_resume_ca_jour(NEW.num_interv, NEW.date_interv);
-  END IF;
 END $$
 
 CREATE OR REPLACE TRIGGER trg_intervention_ad AFTER DELETE ON intervention FOR EACH ROW
@@ -102,25 +97,6 @@ BEGIN
   CALL priv_resume_visite(OLD.num_contrat);
   CALL priv_retard_contrat(OLD.num_contrat);
   CALL priv_resume_activite(OLD.date_interv, OLD.num_cons, -1);
-END $$
-
-CREATE OR REPLACE TRIGGER trg_ligne_facture_ai AFTER INSERT ON ligne_facture FOR EACH ROW
-BEGIN
-  CALL priv_resume_ca_ligne(NEW.num_interv, NEW.code_prest, NEW.montant, 1);
-END $$
-
-CREATE OR REPLACE TRIGGER trg_ligne_facture_au AFTER UPDATE ON ligne_facture FOR EACH ROW
-BEGIN
-  IF NOT (NEW.num_interv <=> OLD.num_interv AND NEW.code_prest <=> OLD.code_prest
-          AND NEW.montant <=> OLD.montant) THEN
-    CALL priv_resume_ca_ligne(OLD.num_interv, OLD.code_prest, OLD.montant, -1);
-    CALL priv_resume_ca_ligne(NEW.num_interv, NEW.code_prest, NEW.montant, 1);
-  END IF;
-END $$
-
-CREATE OR REPLACE TRIGGER trg_ligne_facture_ad AFTER DELETE ON ligne_facture FOR EACH ROW
-BEGIN
-  CALL priv_resume_ca_ligne(OLD.num_interv, OLD.code_prest, OLD.montant, -1);
 END $$
 
 -- L'historique ne se modifie ni ne s'efface, pas même par une procédure :
@@ -236,6 +212,12 @@ BEGIN
   IF (SELECT total_ttc FROM facture WHERE id = NEW.id_facture) IS NOT NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Une facture ou un avoir émis ne reçoit plus de ligne.';
   END IF;
+END $$
+
+-- Le chiffre d'affaires émis du tableau de bord compte chaque ligne émise.
+CREATE OR REPLACE TRIGGER trg_facture_ligne_ai AFTER INSERT ON facture_ligne FOR EACH ROW
+BEGIN
+  CALL priv_resume_ca_ligne(NEW.id_facture, NEW.code_prest, NEW.montant);
 END $$
 
 CREATE OR REPLACE TRIGGER trg_facture_ligne_bu BEFORE UPDATE ON facture_ligne FOR EACH ROW

@@ -1,6 +1,6 @@
 -- Les résumés du tableau de bord : les interventions de chaque conseiller
--- jour par jour, le chiffre d'affaires de chaque intervention par
--- prestation, et les intervalles de retard des visites d'entretien de
+-- jour par jour, le chiffre d'affaires HT de chaque facture ou avoir émis
+-- par prestation, et les intervalles de retard des visites d'entretien de
 -- chaque contrat (voir schema.sql).
 --
 -- Créés vides ici ; scripts/db-load les remplit ensuite des tables de base
@@ -18,12 +18,12 @@ CREATE TABLE IF NOT EXISTS resume_activite (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS resume_ca (
-  num_interv VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
+  id_facture INT UNSIGNED  NOT NULL,
   code_prest VARCHAR(20)   COLLATE utf8mb4_bin NOT NULL,
   jour       DATE          NOT NULL,
   lignes     INT           NOT NULL,
   montant    DECIMAL(16,2) NOT NULL,
-  PRIMARY KEY (num_interv, code_prest),
+  PRIMARY KEY (id_facture, code_prest),
   KEY ix_ca_jour (jour, code_prest, montant)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 

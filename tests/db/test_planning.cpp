@@ -373,8 +373,12 @@ private slots:
             return s;
         };
         const std::string interventions = "SELECT COUNT(*) FROM intervention WHERE YEAR(date_interv) = @A";
-        const std::string ca = "SELECT IFNULL(SUM(l.montant), 0) FROM ligne_facture l, intervention i "
-                               "WHERE l.num_interv = i.num_interv AND YEAR(i.date_interv) = @A";
+        // Revenue: the lines of the invoices issued in the year, less those of its credit notes.
+        const std::string emis =
+            "SELECT l.code_prest, IF(f.nature = 'avoir', -l.montant, l.montant) AS montant "
+            "FROM facture f, facture_ligne l WHERE l.id_facture = f.id AND "
+            "YEAR(f.date_emission) = @A";
+        const std::string ca = "SELECT IFNULL(SUM(montant), 0) FROM (" + emis + ") e";
         // Late at the year's end: the last visit of the contract's type (or any) up to that day, plus the
         // period, fell before it, and the contract still ran then and until that due date.
         const std::string en_retard = R"sql(
@@ -399,26 +403,20 @@ private slots:
                  sql("SELECT ROUND((" + annee(ca, 2024) + ") / (" + annee(interventions, 2024) + "), 2)"));
 
         // The service that brought the most, and the busiest advisor, come first.
-        const std::string meilleure = admin().scalar(
-            "SELECT p.libelle FROM ligne_facture l, intervention i, prestation p WHERE l.num_interv = "
-            "i.num_interv AND "
-            "p.code_prest = l.code_prest AND "
-            "YEAR(i.date_interv) = 2025 GROUP BY l.code_prest ORDER BY SUM(l.montant) DESC, l.code_prest "
-            "LIMIT 1");
+        QVERIFY(sql(annee(ca, 2025)) > 0 && sql(annee(ca, 2024)) > 0);
+        const std::string code =
+            admin().scalar("SELECT code_prest FROM (" + annee(emis, 2025) +
+                           ") e GROUP BY code_prest ORDER BY SUM(montant) DESC, code_prest "
+                           "LIMIT 1");
+        const std::string meilleure =
+            admin().scalar("SELECT libelle FROM prestation WHERE code_prest = '" + code + "'");
         QVERIFY(std::find(ordre.begin(), ordre.end(), "prestation/" + meilleure) != ordre.end());
         QCOMPARE(*std::find_if(ordre.begin(), ordre.end(),
                                [](const auto& o) { return o.starts_with("prestation/"); }),
                  "prestation/" + meilleure);
-        const std::string code = admin().scalar(
-            "SELECT l.code_prest FROM ligne_facture l, intervention i WHERE l.num_interv = i.num_interv AND "
-            "YEAR(i.date_interv) = 2025 GROUP BY l.code_prest ORDER BY SUM(l.montant) DESC, l.code_prest "
-            "LIMIT 1");
         const auto [ca_meilleure, ca_meilleure_avant] = lu[{"prestation", meilleure}];
-        QCOMPARE(
-            ca_meilleure_avant,
-            sql("SELECT IFNULL(SUM(l.montant), 0) FROM ligne_facture l, intervention i WHERE l.num_interv = "
-                "i.num_interv AND YEAR(i.date_interv) = 2024 AND l.code_prest = '" +
-                code + "'"));
+        QCOMPARE(ca_meilleure_avant, sql("SELECT IFNULL(SUM(montant), 0) FROM (" + annee(emis, 2024) +
+                                         ") e WHERE code_prest = '" + code + "'"));
         const std::string cons = admin().scalar(
             "SELECT num_cons FROM intervention WHERE YEAR(date_interv) = 2025 GROUP BY num_cons "
             "ORDER BY COUNT(*) DESC, num_cons LIMIT 1");
@@ -439,9 +437,9 @@ private slots:
                  "Période du tableau de bord invalide : un mois ou une année.");
     }
 
-    // The dashboard reads summaries that every write keeps: after saves, moves, line changes, a deletion and
-    // contract changes, each summary is what a rebuild from the tables makes, and the late visits counted
-    // from it on any day are those the rule finds in the visits themselves.
+    // The dashboard reads summaries that every write keeps: after saves, moves, line changes, a deletion,
+    // contract changes and documents issued, each summary is what a rebuild from the tables makes, and the
+    // late visits counted from it on any day are those the rule finds in the visits themselves.
     void summaries_follow_every_write() {
         const QDate d = today();
         auto day = [&](int days) { return iso(d.addDays(days)).toStdString(); };
@@ -467,6 +465,14 @@ private slots:
         modele.intervention_update("TP-R2", "TP-CT7", "TP-CS1", day(-20), "", "", "Fuite", version("TP-R2"));
         // Deleted with its lines.
         modele.intervention_delete("TP-R3", version("TP-R3"));
+        // An invoice issued, then wholly credited.
+        const std::string numero = modele.facture_emettre(
+            admin().scalar("SELECT i.num_interv FROM intervention i WHERE i.date_interv <= CURDATE() AND "
+                           "EXISTS (SELECT 1 FROM "
+                           "ligne_facture l WHERE l.num_interv = i.num_interv) AND NOT EXISTS (SELECT 1 FROM "
+                           "facture f WHERE "
+                           "f.num_interv = i.num_interv) ORDER BY i.date_interv DESC LIMIT 1"));
+        modele.avoir_emettre(numero, "", "");
         // A contract's period, another's type, a third one's end.
         admin().run("UPDATE contrat SET periode_entretien = 6 WHERE num_contrat = 'TP-CT1'");
         admin().run("UPDATE contrat SET type_entretien = '' WHERE num_contrat = 'TP-CT2'");
@@ -491,7 +497,7 @@ private slots:
         const struct {
             std::string table, columns;
         } summaries[] = {{"resume_activite", "jour, num_cons, interventions"},
-                         {"resume_ca", "num_interv, code_prest, jour, lignes, montant"},
+                         {"resume_ca", "id_facture, code_prest, jour, lignes, montant"},
                          {"resume_retard", "num_contrat, premier_jour, dernier_jour"}};
         for (const auto& [table, columns] : summaries)
             admin().run("CREATE OR REPLACE TEMPORARY TABLE tenu_" + table + " AS SELECT * FROM " + table);

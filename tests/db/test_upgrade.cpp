@@ -386,7 +386,7 @@ private slots:
     }
 
     // An upgraded database's dashboard reads summaries filled from its rows: every intervention and every
-    // invoice line counted, and on any day the contracts the rule finds late in their visits.
+    // issued document's line counted, and on any day the contracts the rule finds late in their visits.
     void upgraded_dashboard_summaries_filled() {
         make_previous_release();
         const Finished upgrade = db_load(upgraded, {"--upgrade"});
@@ -394,8 +394,11 @@ private slots:
         const std::string db = std::string(upgraded) + ".";
         QCOMPARE(admin.scalar("SELECT SUM(interventions) FROM " + db + "resume_activite"),
                  admin.scalar("SELECT COUNT(*) FROM " + db + "intervention"));
-        QCOMPARE(admin.scalar("SELECT CONCAT(SUM(lignes), ' ', SUM(montant)) FROM " + db + "resume_ca"),
-                 admin.scalar("SELECT CONCAT(COUNT(*), ' ', SUM(montant)) FROM " + db + "ligne_facture"));
+        QCOMPARE(admin.scalar("SELECT CONCAT(IFNULL(SUM(lignes), 0), ' ', IFNULL(SUM(montant), 0)) FROM " +
+                              db + "resume_ca"),
+                 admin.scalar("SELECT CONCAT(COUNT(*), ' ', IFNULL(SUM(IF(f.nature = 'avoir', -l.montant, "
+                              "l.montant)), 0)) FROM " +
+                              db + "facture f JOIN " + db + "facture_ligne l ON l.id_facture = f.id"));
         for (const char* day : {"2019-06-30", "2021-01-01", "2023-12-31"}) {
             const std::string d = std::string("'") + day + "'";
             const std::string late = admin.scalar(
