@@ -9,7 +9,10 @@
 void ensure_interventions(const std::string& database, int interventions) {
     AdminConnection admin;
     admin.run("USE `" + database + "`");
-    if (admin.scalar("SELECT COUNT(*) FROM intervention") == std::to_string(interventions)) return;
+    // Made again when it predates the invoices the generation issues: its revenue would read nothing.
+    if (admin.scalar("SELECT COUNT(*) FROM intervention") == std::to_string(interventions) &&
+        admin.scalar("SELECT EXISTS (SELECT 1 FROM facture)") == "1")
+        return;
     QProcess generate;
     generate.setProcessChannelMode(QProcess::ForwardedChannels);
     generate.start(GESTINTERV_SOURCE_DIR "/scripts/gen-bigdata",
