@@ -240,9 +240,6 @@ CREATE TABLE ligne_facture (
   -- intervention sortent dans leur ordre de saisie.
   KEY ix_ligne_interv (num_interv),
   KEY ix_ligne_prest (code_prest),
-  -- Le chiffre d'affaires d'une période par prestation (tableau de bord) se
-  -- lit dans cet index, sans aller chercher chaque ligne.
-  KEY ix_ligne_ca (num_interv, code_prest, montant),
   CONSTRAINT fk_ligne_interv FOREIGN KEY (num_interv) REFERENCES intervention (num_interv),
   CONSTRAINT fk_ligne_prest  FOREIGN KEY (code_prest) REFERENCES prestation (code_prest),
   CONSTRAINT ck_ligne_qte CHECK (qte > 0)

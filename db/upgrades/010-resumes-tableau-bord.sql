@@ -7,8 +7,8 @@
 -- (priv_resumes_refaire, chargée avec les procédures), puis les
 -- déclencheurs les tiennent à jour.
 --
--- Rejouable : tables créées si elles manquent ; aucune donnée saisie n'est
--- touchée.
+-- Rejouable : tables créées si elles manquent, index retiré s'il est là ;
+-- aucune donnée saisie n'est touchée.
 
 CREATE TABLE IF NOT EXISTS resume_activite (
   jour          DATE        NOT NULL,
@@ -34,3 +34,8 @@ CREATE TABLE IF NOT EXISTS resume_retard (
   PRIMARY KEY (num_contrat, premier_jour),
   KEY ix_retard_jour (dernier_jour, premier_jour)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Le tableau de bord ne lit plus le chiffre d'affaires dans les lignes de
+-- facture : leur index pour cela (008) ne ferait que ralentir chaque
+-- enregistrement.
+ALTER TABLE ligne_facture DROP INDEX IF EXISTS ix_ligne_ca;
