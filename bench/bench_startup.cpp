@@ -5,8 +5,10 @@
 // First the whole process, beside a program that only shows an empty QMainWindow, both started in turn as
 // processes of their own (this program, with --empty or --application) and timed from their start to their
 // window shown: the medians of several starts and their ratio, in time and in the processor time each process
-// took (which a busy machine does not stretch). Then, in this process, the median of several
-// starts one after the other, the first one apart (it loads fonts and plug-ins).
+// took (which a busy machine does not stretch). A third program (--floor) does only what no program showing
+// this window can skip: a QMainWindow of its size with its welcome text in its font, and a connection made
+// with the bare client library. Then, in this process, the median of several starts one after the other,
+// the first one apart (it loads fonts and plug-ins).
 
 #include "detail_interventions.h"
 #include "error_report.h"
@@ -17,8 +19,10 @@
 #include "modele.h"
 #include "referentiels.h"
 #include "select_contrat.h"
+#include "server_nodes.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTest>
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mysql.h>
 
 namespace {
 
@@ -71,6 +76,32 @@ bool wait_for(QWidget* window) {
     return QTest::qWaitForWindowExposed(window);
 }
 
+// The floor: the main window's size and welcome text, and a connection with the configured account.
+int floor_start(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.resize(1200, 800);
+    auto* text =
+        new QLabel("Bienvenue sur l'application  de gestion\n des interventions de la société Velmor !");
+    QFont font;
+    font.setFamilies({"Candara", "Carlito"});
+    font.setBold(true);
+    font.setPixelSize(43);
+    text->setFont(font);
+    window.setCentralWidget(text);
+    window.show();
+    if (!wait_for(&window)) return 1;
+    const ConnectionSettings settings = ConnectionSettings::load();
+    MYSQL* connection = mysql_init(nullptr);
+    const bool connected = mysql_real_connect(
+        connection, settings.host.c_str(), settings.user.c_str(), settings.password.value_or("").c_str(),
+        settings.database.c_str(), static_cast<unsigned>(settings.port), nullptr, 0);
+    if (!connected) return 1;
+    say_shown();
+    mysql_close(connection);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +115,7 @@ int main(int argc, char** argv) {
         say_shown();
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return floor_start(argc, argv);
     TApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--application") == 0) {
         create_forms();
@@ -93,23 +125,27 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::vector<double> empty, application, empty_cpu, application_cpu;
-    for (int run = 0; run < 7; ++run) {
+    std::vector<double> empty, floor, application, empty_cpu, floor_cpu, application_cpu;
+    for (int run = 0; run < 15; ++run) {
         const Start e = whole_process(argv[0], "--empty");
+        const Start f = whole_process(argv[0], "--floor");
         const Start a = whole_process(argv[0], "--application");
         empty.push_back(e.ms);
         empty_cpu.push_back(e.cpu_ms);
+        floor.push_back(f.ms);
+        floor_cpu.push_back(f.cpu_ms);
         application.push_back(a.ms);
         application_cpu.push_back(a.cpu_ms);
     }
     std::printf("start-up, whole process, to the window shown (median of %zu starts each; processor time in "
-                "brackets)\n",
+                "brackets; ratio to the empty QMainWindow)\n",
                 empty.size());
     std::printf("  empty QMainWindow:               %7.1f ms (%6.1f)\n", median(empty), median(empty_cpu));
-    std::printf("  main window shown and connected: %7.1f ms (%6.1f)\n", median(application),
-                median(application_cpu));
-    std::printf("  ratio:                           %7.2f    (%6.2f) (target <= 1.50)\n",
-                median(application) / median(empty), median(application_cpu) / median(empty_cpu));
+    std::printf("  same size, welcome text, client: %7.1f ms (%6.1f)  %5.2f (%4.2f)\n", median(floor),
+                median(floor_cpu), median(floor) / median(empty), median(floor_cpu) / median(empty_cpu));
+    std::printf("  main window shown and connected: %7.1f ms (%6.1f)  %5.2f (%4.2f) (target <= 1.50)\n",
+                median(application), median(application_cpu), median(application) / median(empty),
+                median(application_cpu) / median(empty_cpu));
 
     since_start.restart();
     std::vector<double> times;

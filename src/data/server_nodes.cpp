@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <errmsg.h>
+#include <mutex>
 #include <mysql.h>
 #include <mysqld_error.h>
 #include <optional>
@@ -111,10 +112,26 @@ Connection ServerNodes::connect(const ConnectionOptions& options, std::size_t fi
                         refusals.back().second.code());
 }
 
-Connection ServerNodes::connect_to(const ConnectionOptions& options, const ServerAddress& server,
-                                   unsigned wait) const {
+void init_client_library() {
+    static std::once_flag once;
+    // A failure shows at the first connection, which then says why.
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+namespace {
+
+Connection new_handle() {
+    init_client_library();
     Connection handle(mysql_init(nullptr));
     if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
+    return handle;
+}
+
+} // namespace
+
+Connection ServerNodes::connect_to(const ConnectionOptions& options, const ServerAddress& server,
+                                   unsigned wait) const {
+    Connection handle = new_handle();
     // The wait for the server's greeting: a frozen server accepts the connection and then says nothing.
     mysql_optionsv(handle.get(), MYSQL_OPT_CONNECT_TIMEOUT, &wait);
     // Without them, a server that stops answering in the middle of a call (network cut, server frozen) keeps
@@ -157,8 +174,7 @@ void ServerNodes::change_expired_password(const ConnectionOptions& options,
                                           const std::string& new_password) const {
     std::optional<DatabaseError> refused;
     for (const ServerAddress& server : servers_) {
-        Connection handle(mysql_init(nullptr));
-        if (!handle) throw DatabaseError("Mémoire insuffisante pour ouvrir la connexion.");
+        Connection handle = new_handle();
         unsigned wait = std::min<unsigned>(longest_node_wait, static_cast<unsigned>(options.timeout));
         mysql_optionsv(handle.get(), MYSQL_OPT_CONNECT_TIMEOUT, &wait);
         mysql_optionsv(handle.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");

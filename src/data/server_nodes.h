@@ -22,6 +22,10 @@ struct ConnectionOptions {
     const char* init_command = nullptr;
 };
 
+// Sets up the client library (its TLS library's configuration among it) once, before any connection is
+// made: the library's own set-up is not safe from two threads at once. A second caller waits for the first.
+void init_client_library();
+
 struct ConnectionCloser {
     void operator()(st_mysql* handle) const;
 };

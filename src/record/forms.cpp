@@ -2,6 +2,7 @@
 
 #include "comptes.h"
 #include "detail_interventions.h"
+#include "early_start.h"
 #include "error_report.h"
 #include "facture_ajout.h"
 #include "facture_list.h"
@@ -130,6 +131,8 @@ void create_forms() {
     load_french_texts();
     f_gabarit = new Tf_gabarit;
     f_gabarit->installEventFilter(new AfterFirstPaint(f_gabarit));
+    // The main window measures its texts as soon as it is shown.
+    wait_for_font_configuration();
 }
 
 bool forms_created() {

@@ -1,6 +1,7 @@
 #include "error_report.h"
 
 #include "allocator.h"
+#include "application_style.h"
 #include "errors.h"
 #include "messages.h"
 #include "modele.h"
@@ -12,6 +13,7 @@ void report_error(const std::exception& error) {
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setStyle(new TApplicationStyle(style()->name()));
     tune_allocator_for_long_lists();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "early_start.h"
+
 #include <QApplication>
 #include <QObject>
 #include <type_traits>
@@ -32,7 +34,7 @@ QMetaObject::Connection on(Sender* sender, Signal signal, QObject* context, Hand
 }
 
 // The program's application object. The safety net: whatever escapes an event handler is reported there.
-class TApplication : public QApplication {
+class TApplication : private EarlyStart, public QApplication {
 public:
     // Also tunes the allocator for long lists, before any list is made (tune_allocator_for_long_lists).
     TApplication(int& argc, char** argv);

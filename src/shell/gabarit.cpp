@@ -11,8 +11,8 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -20,16 +20,19 @@ Tf_gabarit* f_gabarit = nullptr;
 
 namespace {
 
-QPlainTextEdit* welcome_memo(const QString& name, QWidget* parent, const QRect& place, int pixels,
-                             const QString& text) {
-    auto* memo = new QPlainTextEdit(parent);
+// A welcome text: read-only, never focused, drawn where a text editor would draw it. A label, not an
+// editor: it is made at start-up, and an editor's document, layout and scroll bars cost more to make than
+// its text costs to draw.
+QLabel* welcome_memo(const QString& name, QWidget* parent, const QRect& place, int pixels,
+                     const QString& text) {
+    auto* memo = new QLabel(text, parent);
     memo->setObjectName(name);
-    memo->setFrameShape(QFrame::NoFrame);
+    memo->setTextFormat(Qt::PlainText);
+    memo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The margin an editor leaves around its text.
+    memo->setContentsMargins(4, 4, 4, 4);
     memo->setEnabled(false);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setGeometry(place);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont font;
     // Carlito stands in where Candara is not installed: a humanist sans of the same family of
     // designs, with nearly the same widths, so the welcome lines keep their layout.
@@ -39,11 +42,11 @@ QPlainTextEdit* welcome_memo(const QString& name, QWidget* parent, const QRect& 
     memo->setFont(font);
     QPalette p = memo->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(group, QPalette::Base, Qt::white);
-        p.setColor(group, QPalette::Text, Qt::black);
+        p.setColor(group, QPalette::Window, Qt::white);
+        p.setColor(group, QPalette::WindowText, Qt::black);
     }
     memo->setPalette(p);
-    memo->setPlainText(text);
+    memo->setAutoFillBackground(true);
     return memo;
 }
 
@@ -162,14 +165,20 @@ void Tf_gabarit::FormShow() {
                                 "\nVérifiez que le serveur fonctionne, puis relancez l'application.",
                             error.code());
     }
-    role_ = modele.role();
-    item_comptes->setVisible(role_ == "administrateur");
-    if (show_role_) show_role_(role_);
+    // At start-up the screens that the role changes are made once the window is drawn, which is when they
+    // ask for it (set_role_shown): the window shows without waiting for that call.
+    if (show_role_) show_role();
 }
 
 void Tf_gabarit::set_role_shown(std::function<void(const std::string& role)> show) {
     show_role_ = std::move(show);
-    if (!role_.empty()) show_role_(role_);
+    if (modele.connected()) show_role();
+}
+
+void Tf_gabarit::show_role() {
+    const std::string role = modele.role();
+    item_comptes->setVisible(role == "administrateur");
+    show_role_(role);
 }
 
 void Tf_gabarit::mnu_item_Click(QAction* sender) {

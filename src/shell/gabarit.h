@@ -7,7 +7,7 @@
 
 class QAction;
 class QMenuBar;
-class QPlainTextEdit;
+class QLabel;
 class TPanel;
 
 // The screens that the "Interventions" item docks, wired at start-up (they belong to later layers).
@@ -38,7 +38,6 @@ public:
 
     void set_intervention_screens(InterventionScreens screens) { screens_ = std::move(screens); }
     void set_reference_screens(QAction* item, ReferenceScreens screens);
-    // Called once a person has signed in, with their role: the screens show what it allows.
     // Shows on the screens what the signed-in person's role allows: at once if someone is signed in, then at
     // each sign-in.
     void set_role_shown(std::function<void(const std::string& role)> show);
@@ -55,8 +54,8 @@ public:
     TPanel* pnl_info;
     TPanel* pnl_safezone;
     TPanel* pnl_selection;
-    QPlainTextEdit* mmo_titre;
-    QPlainTextEdit* mmo_auteurs;
+    QLabel* mmo_titre;
+    QLabel* mmo_auteurs;
     QMenuBar* mnu_main;
     QAction* item_accueil;
     QAction* item_contrats;
@@ -87,10 +86,11 @@ private:
     QAction* menu_item(QAction* parent_item, const QString& name, const QString& caption);
     // Hides the screens of every kind of reference data but those given.
     void hide_reference_screens(const ReferenceScreens* except = nullptr);
+    // Asks the server the signed-in person's role and shows what it allows.
+    void show_role();
 
     QHash<QAction*, QAction*> parent_item_;
     std::function<void(const std::string&)> show_role_;
-    std::string role_;
     InterventionScreens screens_;
     QHash<QAction*, ReferenceScreens> reference_screens_;
     bool permissions_checked_ = false;

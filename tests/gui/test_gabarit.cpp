@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTextCursor>
@@ -102,10 +103,24 @@ private slots:
             QVERIFY(!form->isVisible());
         }
         QVERIFY(f_gabarit->pnl_safezone->findChildren<Tf_liste*>().isEmpty());
-        QVERIFY(f_gabarit->mmo_titre->toPlainText().contains("Bienvenue sur l'application  de gestion"));
-        QVERIFY(f_gabarit->mmo_auteurs->toPlainText().startsWith("Développée par"));
+        QVERIFY(f_gabarit->mmo_titre->text().contains("Bienvenue sur l'application  de gestion"));
+        QVERIFY(f_gabarit->mmo_auteurs->text().startsWith("Développée par"));
         QVERIFY(!f_gabarit->mmo_titre->isEnabled());
         QVERIFY(recorder().shown.isEmpty());
+    }
+
+    // The menu bar's overflow button, whose icon is made only when it is drawn, draws the style's own.
+    void the_menu_overflow_button_draws_its_icon() {
+        auto* button = f_gabarit->mnu_main->findChild<QToolButton*>("qt_menubar_ext_button");
+        QVERIFY(button);
+        const QStyle* base = qobject_cast<QProxyStyle*>(QApplication::style())->baseStyle();
+        for (auto icon :
+             {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+            const QImage drawn = QApplication::style()->standardIcon(icon).pixmap(16, 16).toImage();
+            QVERIFY(!drawn.isNull());
+            QCOMPARE(drawn, base->standardIcon(icon).pixmap(16, 16).toImage());
+        }
+        QVERIFY(!button->icon().pixmap(16, 16).isNull());
     }
 
     void menu_items_data() {

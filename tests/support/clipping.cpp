@@ -47,6 +47,17 @@ bool covered(const QWidget* widget, const QWidget* window) {
     return false;
 }
 
+// Blanks at the end of a line, and blank lines at the end, show nothing.
+QString without_trailing_blanks(const QString& text) {
+    QStringList lines = text.split('\n');
+    for (QString& line : lines)
+        while (line.endsWith(' '))
+            line.chop(1);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join('\n');
+}
+
 class Finder {
 public:
     Finder(QWidget* window) : window_(window) {}
@@ -67,7 +78,8 @@ public:
     void label(QLabel* label) {
         if (label->text().isEmpty() || label->wordWrap()) return;
         const QFontMetrics fm(label->font());
-        const QString text = label->textFormat() == Qt::RichText ? QString() : label->text();
+        const QString text =
+            label->textFormat() == Qt::RichText ? QString() : without_trailing_blanks(label->text());
         const int margin = label->margin() + std::max(label->indent(), 0);
         need(label, text, fm.size(Qt::TextShowMnemonic, text),
              label->contentsRect().adjusted(margin, margin, -margin, -margin));
@@ -114,9 +126,7 @@ public:
             const QStringList lines = text.split('\n');
             for (int i = 0; i < lines.size(); ++i) {
                 if (lines[i].trimmed().isEmpty()) continue;
-                QString shown = lines[i]; // trailing blanks show nothing
-                while (shown.endsWith(' '))
-                    shown.chop(1);
+                const QString shown = without_trailing_blanks(lines[i]);
                 const QRect line(room.left(), room.top() + i * fm.lineSpacing(), room.width(), fm.height());
                 need(memo, lines[i], QSize(fm.horizontalAdvance(shown), fm.height()),
                      line.translated(at) & room.translated(at));
